@@ -1,0 +1,1 @@
+// book.cpp: placeholder until its code lands.

@@ -1,0 +1,20 @@
+// book.h: the opening book: compiling the text book into a set of position
+// keys, choosing and listing book moves, and dumping the book.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+// Compiles the book file (dump mode 0 normal, 1 fuller, 2 compact). Returns
+// 1 when the whole file was read in normal mode; 0 after an error and always
+// after a dump.
+int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode);
+
+void VStrip(char* sz);
+void VBookError(const char* szFile, int iLine, const char* szMessage);
+
+bool FBnHashSet(HASHK hashk);
+int FBookMove(CON* pcon);
+void VPrBk(CON* pcon);
+__attribute__((format(printf, 1, 2))) void VPrSendBookLine(const char* szFmt, ...);

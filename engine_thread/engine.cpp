@@ -1,0 +1,1 @@
+// engine.cpp: placeholder until its code lands.

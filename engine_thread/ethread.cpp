@@ -1,0 +1,1 @@
+// ethread.cpp: placeholder until its code lands.

@@ -1,0 +1,1 @@
+// eval.cpp: placeholder until its code lands.

@@ -1,0 +1,21 @@
+// eval.h: static evaluation and the pawn-structure term with its cache.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+struct HASHP {  // pawn-cache entry (counts 16 bytes)
+    HASHK hashkPawn;
+    VAL val;  // pawn-structure term from white's point of view
+};
+
+VAL ValEval(CON* pcon, STE* pste);
+void VInitMiddlegamePawnTable();
+
+int FInitHashp(CON* pcon, std::int32_t cbMax);
+void VClearHashp();
+VAL ValPawns(CON* pcon, STE* pste);
+
+// Number of pawn-cache entries (for tests and the size comment).
+std::uint32_t ChashpSize();

@@ -1,0 +1,1 @@
+// pawns.cpp: placeholder until its code lands.

@@ -1,0 +1,1 @@
+// prot_i.cpp: placeholder until its code lands.

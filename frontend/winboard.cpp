@@ -1,0 +1,1 @@
+// winboard.cpp: placeholder until its code lands.

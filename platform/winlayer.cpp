@@ -1,0 +1,1 @@
+// winlayer.cpp: placeholder until its code lands.

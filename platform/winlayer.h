@@ -1,0 +1,77 @@
+// winlayer.h: the few operating-system services the engine needs, on POSIX and
+// the C++ standard library. Nothing outside platform/ calls the system itself.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+// A millisecond count of a steady tick counter; compare by difference.
+using TM = std::uint32_t;
+
+TM TmNow();
+
+// Lowers the calling thread's priority one step below normal (once).
+void VLowPriority();
+
+// The program's pseudo-random generator: x = x * 214013 + 2531011 (mod 2^32),
+// each draw returning (x >> 16) & 0x7FFF. Starts in state 1.
+int IRand();
+void VSrand(std::uint32_t uSeed);
+
+// Seeds the generator from the UTC time of day.
+void VReseed();
+
+// The seed VReseed would use for the given time of day.
+std::uint32_t USeedFromTime(int hour, int minute, int second, int millisecond);
+
+// Settings file tolvex.ini beside the running executable, section [settings].
+void VGetIniFile(char* szPath, int cchPath);  // cchPath >= 512
+int IGetProfileInt(const char* szKey, int iDefault);
+void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cchOut);
+
+// The same lookups on a named file (the settings file routines use these).
+int IGetProfileIntFile(const char* szFile, const char* szKey, int iDefault);
+void VGetProfileSzFile(const char* szFile, const char* szKey, const char* szDefault,
+                       char* szOut, int cchOut);
+
+// Auto-reset event: one VSet releases one VWait or one FTest.
+class EVENT {
+public:
+    void VSet() {
+        {
+            std::lock_guard lk(mtx);
+            fSignalled = true;
+        }
+        cv.notify_one();
+    }
+    void VWait() {
+        std::unique_lock lk(mtx);
+        cv.wait(lk, [this] { return fSignalled; });
+        fSignalled = false;
+    }
+    bool FTest() {
+        std::lock_guard lk(mtx);
+        return std::exchange(fSignalled, false);
+    }
+
+private:
+    std::mutex mtx;
+    std::condition_variable cv;
+    bool fSignalled = false;
+};
+
+// Starts a detached thread running pfn(pv). Returns false when it cannot.
+bool FStartThread(void (*pfn)(void*), void* pv);
+
+// Writes a whole line (text and newline already joined) to standard output
+// in one write under one lock, then flushes.
+void VWriteStdout(const char* sz, int cch);
+
+// Reads one line of at most cchBuf - 1 characters (up to and including a
+// newline) from standard input. Returns false at end of input or on error.
+bool FReadStdinLine(char* szBuf, int cchBuf);
+
+// Ends the process at once with the given status.
+[[noreturn]] void VExitProcess(int iStatus);

@@ -1,0 +1,1 @@
+// attack.cpp: placeholder until its code lands.

@@ -1,0 +1,1 @@
+// gen.cpp: placeholder until its code lands.

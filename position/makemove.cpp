@@ -1,0 +1,1 @@
+// makemove.cpp: placeholder until its code lands.

@@ -1,0 +1,230 @@
+// position.h: the position model (CON, STE, CM, PI, SQ, GAME), its codes and
+// the operations of the position subsystem: setup, attacks, generation, make
+// and unmake with keys, move text, game moves and game-end detection.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/winlayer.h"
+
+using VAL = std::int32_t;
+using HASHK = std::uint64_t;
+
+// Colours and piece kinds are array indices: unscoped on purpose.
+enum : int { coWHITE = 0, coBLACK = 1 };
+enum : int { pcPAWN = 0, pcKNIGHT, pcBISHOP, pcROOK, pcQUEEN, pcKING };
+
+inline constexpr int isqNIL = -1;
+inline constexpr int isqA1 = 0, isqC1 = 2, isqD1 = 3, isqE1 = 4, isqF1 = 5,
+                     isqG1 = 6, isqH1 = 7;
+inline constexpr int isqA8 = 112, isqC8 = 114, isqD8 = 115, isqE8 = 116,
+                     isqF8 = 117, isqG8 = 118, isqH8 = 119;
+
+constexpr bool FIsqOnBoard(int isq) { return (isq & 0x88) == 0; }
+constexpr int FileIsq(int isq) { return isq & 15; }
+constexpr int RankIsq(int isq) { return isq >> 4; }
+constexpr int IsqFileRank(int file, int rank) { return rank * 16 + file; }
+
+// Castling rights.
+inline constexpr int cfE1G1 = 1, cfE1C1 = 2, cfE8G8 = 4, cfE8C8 = 8;
+
+// Move flags.
+inline constexpr std::uint32_t cmfPROMOTE = 0x0F;
+inline constexpr std::uint32_t cmfPAWN2 = 0x10000;
+inline constexpr std::uint32_t cmfEP = 0x20000;
+inline constexpr std::uint32_t cmfCASTLE = 0x40000;
+inline constexpr std::uint32_t cmfCAPTURE = 0x80000;
+
+// Move-ordering keys set by the generator and raised by the search.
+inline constexpr std::int32_t iorderCAPTURE = 0x20000;
+inline constexpr std::int32_t iorderQUEEN = 0x10000;
+inline constexpr std::int32_t iorderHASH = 0x40000;
+inline constexpr std::int32_t iorderPV = 0x80000;
+
+inline constexpr std::array<VAL, 6> rgvalPc{100, 320, 320, 550, 950, 10000};
+inline constexpr std::array<VAL, 6> rgvalMat{0, 320, 320, 550, 950, 0};
+inline constexpr std::array<VAL, 6> rgvalPawnMat{100, 0, 0, 0, 0, 0};
+static_assert(rgvalPc[pcKNIGHT] == rgvalPc[pcBISHOP]);  // a lone minor sums to 320
+
+inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
+
+// Scores.
+inline constexpr VAL valMATE = 32767;
+inline constexpr VAL valMATEBAND = 32267;
+inline constexpr VAL valINFINITY = 40000;
+
+// Sizes of the fixed arrays.
+inline constexpr int cpiMAX = 16;
+inline constexpr int csqBOARD = 128;
+inline constexpr int csteMAX = 256;
+inline constexpr int ccmSTACK = 8192;
+inline constexpr int chashkREP = 2048;
+inline constexpr int ccmGAME = 2048;
+inline constexpr int cchFEN = 256;  // 255 characters and a terminator
+
+struct PI {  // one piece
+    std::int32_t pc;         // kind 0-5; changes in place on promotion
+    std::int32_t co;         // colour
+    std::int32_t fCaptured;  // set while captured on the current search line
+    std::int32_t isq;        // square (kept while captured)
+    std::int32_t val;        // rgvalPc of the current kind
+};
+static_assert(sizeof(PI) == 20);
+
+struct SQ {  // one board cell
+    PI* ppi;           // piece standing here, or nullptr
+    std::int32_t isq;  // the cell's own square number
+};
+
+struct CM {  // one move
+    std::int32_t isqFrom;
+    std::int32_t isqTo;   // for castling the king's target
+    std::int32_t iOrder;  // ordering key, larger is tried first
+    std::uint32_t cmf;    // flags
+};
+static_assert(sizeof(CM) == 16);
+
+inline constexpr CM cmNIL{-1, -1, 0, 0};
+
+struct HASHE;  // transposition-table entry, search/search.h
+
+struct STE {  // the state of one ply
+    std::int32_t co;  // side to move, fixed for the whole stack by VFixSte
+    std::int32_t isqEp;
+    std::int32_t cf;
+    std::int32_t plyFifty;
+    CM* pcmFirst;  // this ply's move list runs to the next entry's pcmFirst
+    VAL valAlpha;
+    VAL valBeta;
+    std::int32_t plyDepth;
+    VAL valMatUs;
+    VAL valMatThem;
+    VAL valPawnUs;
+    VAL valPawnThem;
+    HASHK hashk;
+    HASHK hashkPawn;
+    HASHE* phashe0;
+    HASHE* phashe1;
+    CM cmPvPrev;
+    std::array<CM, csteMAX> rgcmPv;
+    std::int32_t ccmPv;
+    std::int32_t fNull;
+    std::int32_t fInCheck;
+    PI* ppiCaptured;
+};
+
+struct GAME {  // the game record
+    char szFen[cchFEN];
+    std::array<CM, ccmGAME> argcm;
+    std::array<HASHK, ccmGAME + 1> arghashk;
+    std::array<HASHK, ccmGAME + 1> arghashkFull;
+    int ccm;
+    int nMoveStart;
+    int coStart;
+};
+
+// Search modes.
+enum : int { smodeThink = 0, smodeAnalyze = 1, smodePonder = 2, smodeIdle = 3 };
+// Kinds of principal-variation report.
+enum : int { pvkPV = 0, pvkHIGH = 1, pvkLOW = 2 };
+// Kinds of time control.
+enum : int { tckFIXED = 0, tckCONV = 1, tckINC = 2 };
+
+struct CON {  // the engine context: one static block for the whole process
+    std::array<std::array<PI, cpiMAX>, 2> rgpi;
+    std::array<std::int32_t, 2> rgcpi;
+    std::array<SQ, csqBOARD> rgsq;
+    std::array<STE, csteMAX> rgste;
+    std::array<CM, ccmSTACK> rgcm;
+    std::array<HASHK, chashkREP> rghashkRep;
+    char szPonder[16];
+    std::int32_t fAbort;
+    std::int32_t fTimeout;
+    std::int32_t fPost;
+    std::int32_t fPonder;
+    std::int32_t fLowPriority;
+    std::uint64_t cnode;
+    std::uint64_t cnodePoll;
+    std::int32_t ccmRoot;
+    std::int32_t icmRoot;
+    char szCmRoot[16];
+    std::int32_t plyIter;
+    std::int32_t tmUs;
+    std::int32_t tmThem;
+    TM tmStart;
+    TM tmEnd;
+    TM tmExtra;
+    VAL valLast;
+    std::int32_t pvkLast;
+    GAME game;
+    std::int32_t tck;
+    std::int32_t cmoveTc;
+    std::int32_t tmTc;
+    std::int32_t tmInc;
+    std::int32_t plyMax;
+    std::int32_t smode;
+    std::int32_t fUseBook;
+    std::int32_t fResign;
+    std::int32_t fDrawOffered;
+};
+
+// The one context of the process (zero at load).
+extern CON conMain;
+
+inline STE* PsteRoot(CON* pcon) { return &pcon->rgste[0]; }
+inline int PlyOfSte(const CON* pcon, const STE* pste) {
+    return static_cast<int>(pste - &pcon->rgste[0]);
+}
+inline int CcmOfSte(const STE* pste) {
+    return static_cast<int>((pste + 1)->pcmFirst - pste->pcmFirst);
+}
+// The square of the king of colour co (always slot 0 of its list).
+inline int IsqKing(const CON* pcon, int co) { return pcon->rgpi[co][0].isq; }
+
+// Notation record of a move.
+struct SAN {
+    std::int32_t isqFrom;
+    std::int32_t isqTo;
+    std::uint32_t cmf;
+    std::int32_t sanf;
+    std::int32_t pc;  // kind of the moving piece before the move
+};
+inline constexpr int sanfFILE = 1, sanfRANK = 2, sanfCHECK = 4, sanfMATE = 8;
+
+// Random keys (makemove).
+extern HASHK rghashkPc[6][2][csqBOARD];
+extern HASHK rghashkEp[8];
+extern HASHK rghashkCf[17];
+inline constexpr HASHK hashkSIDE = 0x21D420B884CD6731ULL;
+extern const std::int32_t rgcfMask[csqBOARD];
+
+// initcon
+int FInitCon(CON* pcon, const char* szFen);
+void VFixSte(CON* pcon);
+
+// attack
+void VInitAttackData();
+int FAttacked(const CON* pcon, int isq, int co);
+inline bool FInCheck(const CON* pcon, int co) {
+    return FAttacked(pcon, IsqKing(pcon, co), co ^ 1) != 0;
+}
+
+// gen
+void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly);
+void VGenLegalMoves(CON* pcon, STE* pste);
+
+// makemove
+void VInitHashk();
+void VMakeMove(CON* pcon, STE* pste, const CM* pcm);
+void VUnmakeMove(CON* pcon, STE* pste, const CM* pcm);
+HASHK HashkFull(CON* pcon, STE* pste);
+
+// engine (notation, game moves, game end)
+void VCmToSz(const CM* pcm, char* sz);  // at most 6 bytes
+void VCmToSan(CON* pcon, STE* pste, const CM* pcm, SAN* psan);
+void VSanToSz(const SAN* psan, char* sz);  // at most 8 bytes
+int FAdvance(CON* pcon, const char* szMove);
+void VDrawCheck(CON* pcon);
+void VMates(int coWin);
+void VStalemate(int co);

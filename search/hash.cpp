@@ -1,0 +1,1 @@
+// hash.cpp: placeholder until its code lands.

@@ -1,0 +1,1 @@
+// search.cpp: placeholder until its code lands.

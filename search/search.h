@@ -1,0 +1,46 @@
+// search.h: the think driver, the main and quiescence searches, the
+// transposition table, the time budget and the thinking lines.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+struct HASHE {  // one transposition-table entry; two make a 32-byte bucket
+    HASHK hashk;
+    std::int16_t val;
+    std::int8_t isqFrom;  // -1: no move
+    std::int8_t isqTo;
+    std::int8_t pcPromote;
+    std::uint8_t hbf;
+    std::int8_t plyDepth;
+    std::uint8_t seq;
+};
+static_assert(sizeof(HASHE) == 16);
+
+inline constexpr int hbfUPPER = 1, hbfLOWER = 2, hbfEXACT = 3;
+
+// Bumped before every search pass; the table stores its low 8 bits.
+extern std::uint32_t seqSearch;
+
+// think
+void VThink(CON* pcon, int tmUs, int tmThem);
+int FAcceptDraw(CON* pcon, STE* pste);
+
+// search
+VAL ValSearch(CON* pcon, STE* pste);
+VAL ValSearchQ(CON* pcon, STE* pste);
+
+// hash
+int FInitHashe(CON* pcon, std::int32_t cbMax);
+void VClearHashe();
+int FProbeHashe(CON* pcon, STE* pste, int fCutoffAllowed, VAL* pval);
+void VStoreHashe(CON* pcon, STE* pste, VAL val, int hbfKind, const CM* pcm);
+std::uint32_t CbucketHashe();  // buckets in the table
+HASHE* PhasheBucket(HASHK hashk);  // entry 0 of the key's bucket
+
+// engine (search): time budget and thinking lines
+void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
+void VSetTime(CON* pcon);
+void VDumpPv(CON* pcon, int ply, VAL val, int pvk);
+void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm);

@@ -1,0 +1,1 @@
+// think.cpp: placeholder until its code lands.
