@@ -44,3 +44,7 @@ void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
 void VSetTime(CON* pcon);
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk);
 void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm);
+
+// Sends the engine's move ("move %s", or "1. ... %s" under protocol 1) and
+// flips the front end's side to move. Used for searched and book moves.
+void VAnnounceMove(CON* pcon, const char* szMove);
