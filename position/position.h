@@ -228,3 +228,7 @@ int FAdvance(CON* pcon, const char* szMove);
 void VDrawCheck(CON* pcon);
 void VMates(int coWin);
 void VStalemate(int co);
+
+// validate: 1 when board, lists, keys and material sums of the entry agree
+// with each other (rebuilt from scratch). For tests and debugging.
+int FPositionOk(const CON* pcon, const STE* pste);

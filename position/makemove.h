@@ -1,0 +1,117 @@
+// makemove.h: making and unmaking a move in place, with incremental keys and
+// material; inline so the search pays no call. The next ply's state is
+// written into the next STE, so unmake restores only board and lists.
+#pragma once
+
+#include "position/position.h"
+
+inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
+    STE* psteNext = pste + 1;
+    const int co = pste->co;
+    const int isqFrom = pcm->isqFrom;
+    const int isqTo = pcm->isqTo;
+    const std::uint32_t cmf = pcm->cmf;
+    psteNext->isqEp = isqNIL;
+    psteNext->cf = pste->cf & rgcfMask[isqFrom] & rgcfMask[isqTo];
+    psteNext->fNull = 0;
+    psteNext->plyFifty = pste->plyFifty + 1;
+    psteNext->hashkPawn = pste->hashkPawn;
+    psteNext->valMatUs = pste->valMatThem;
+    psteNext->valMatThem = pste->valMatUs;
+    psteNext->valPawnUs = pste->valPawnThem;
+    psteNext->valPawnThem = pste->valPawnUs;
+    HASHK hashk = pste->hashk ^ hashkSIDE;
+
+    if (cmf & cmfCAPTURE) {
+        PI* ppiVictim;
+        if (cmf & cmfEP) {
+            const int isqVictim = pste->isqEp + (co == coWHITE ? -16 : 16);
+            ppiVictim = pcon->rgsq[isqVictim].ppi;
+            pcon->rgsq[isqVictim].ppi = nullptr;
+        } else {
+            ppiVictim = pcon->rgsq[isqTo].ppi;
+        }
+        pste->ppiCaptured = ppiVictim;
+        ppiVictim->fCaptured = 1;
+        const HASHK hashkVictim = rghashkPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
+        hashk ^= hashkVictim;
+        if (ppiVictim->pc == pcPAWN)
+            psteNext->hashkPawn ^= hashkVictim;
+        psteNext->plyFifty = 0;
+        psteNext->valMatUs -= rgvalMat[ppiVictim->pc];
+        psteNext->valPawnUs -= rgvalPawnMat[ppiVictim->pc];
+    }
+
+    PI* ppi = pcon->rgsq[isqFrom].ppi;
+    const int pc = ppi->pc;
+    pcon->rgsq[isqFrom].ppi = nullptr;
+    pcon->rgsq[isqTo].ppi = ppi;
+    ppi->isq = isqTo;
+    const HASHK hashkMove = rghashkPc[pc][co][isqFrom] ^ rghashkPc[pc][co][isqTo];
+    hashk ^= hashkMove;
+    if (pc == pcPAWN) {
+        psteNext->plyFifty = 0;
+        psteNext->hashkPawn ^= hashkMove;
+    }
+
+    if (cmf & cmfCASTLE) {
+        int isqRookFrom, isqRookTo;
+        switch (isqTo) {
+        case isqC1: isqRookFrom = isqA1; isqRookTo = isqD1; break;
+        case isqG1: isqRookFrom = isqH1; isqRookTo = isqF1; break;
+        case isqC8: isqRookFrom = isqA8; isqRookTo = isqD8; break;
+        default: isqRookFrom = isqH8; isqRookTo = isqF8; break;
+        }
+        PI* ppiRook = pcon->rgsq[isqRookFrom].ppi;
+        pcon->rgsq[isqRookFrom].ppi = nullptr;
+        pcon->rgsq[isqRookTo].ppi = ppiRook;
+        ppiRook->isq = isqRookTo;
+        hashk ^= rghashkPc[pcROOK][co][isqRookFrom] ^ rghashkPc[pcROOK][co][isqRookTo];
+        psteNext->hashk = hashk;
+        return;
+    }
+    if (const int pcPromote = cmf & cmfPROMOTE) {
+        psteNext->valPawnThem -= 100;
+        ppi->pc = pcPromote;
+        ppi->val = rgvalPc[pcPromote];
+        psteNext->valMatThem += rgvalMat[pcPromote];
+        hashk ^= rghashkPc[pcPAWN][co][isqTo] ^ rghashkPc[pcPromote][co][isqTo];
+        psteNext->hashkPawn ^= rghashkPc[pcPAWN][co][isqTo];
+        psteNext->hashk = hashk;
+        return;
+    }
+    psteNext->hashk = hashk;
+    if (cmf & cmfPAWN2)
+        psteNext->isqEp = isqTo + (co == coWHITE ? -16 : 16);
+}
+
+inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
+    const int isqFrom = pcm->isqFrom;
+    const int isqTo = pcm->isqTo;
+    const std::uint32_t cmf = pcm->cmf;
+    PI* ppi = pcon->rgsq[isqTo].ppi;
+    ppi->isq = pcon->rgsq[isqFrom].isq;
+    pcon->rgsq[isqFrom].ppi = ppi;
+    pcon->rgsq[isqTo].ppi = nullptr;
+    if (cmf & cmfCAPTURE) {
+        PI* ppiVictim = pste->ppiCaptured;
+        ppiVictim->fCaptured = 0;
+        pcon->rgsq[ppiVictim->isq].ppi = ppiVictim;
+    } else if (cmf & cmfCASTLE) {
+        int isqRookFrom, isqRookTo;  // where the rook went, where it came from
+        switch (isqTo) {
+        case isqC1: isqRookFrom = isqD1; isqRookTo = isqA1; break;
+        case isqG1: isqRookFrom = isqF1; isqRookTo = isqH1; break;
+        case isqC8: isqRookFrom = isqD8; isqRookTo = isqA8; break;
+        default: isqRookFrom = isqF8; isqRookTo = isqH8; break;
+        }
+        PI* ppiRook = pcon->rgsq[isqRookFrom].ppi;
+        ppiRook->isq = pcon->rgsq[isqRookTo].isq;
+        pcon->rgsq[isqRookTo].ppi = ppiRook;
+        pcon->rgsq[isqRookFrom].ppi = nullptr;
+    }
+    if (cmf & cmfPROMOTE) {
+        ppi->pc = pcPAWN;
+        ppi->val = rgvalPc[pcPAWN];
+    }
+}
