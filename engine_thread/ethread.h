@@ -23,14 +23,27 @@ struct ECMD {
 
 extern const ECMD rgecmd[];  // ended by a row without a command word
 
+// The table the engine loop and the poll look lines up in: rgecmd unless
+// another was installed (the tests install their own) before the engine
+// thread starts.
+void VUseEngineTable(const ECMD* prgecmd);
+
 // 1 when the engine's position came from an accepted setup.
 extern int fValidPosition;
 
 // Starts the engine (PvPrEngineInit) and its thread. Returns 0 on failure.
+// The two events are made first; they are never destroyed, because the
+// process ends while the engine thread may be waiting on them.
 int FInitEngineThread(int argc, char** argv);
 
+// Starts the engine thread on an initialised context (FInitEngineThread's
+// last step; the tests start a thread this way without the engine start-up).
+// Returns 0 when the thread cannot be created.
+int FStartEngineThread(CON* pcon);
+
 // Waits until the engine thread has taken the previous line, then posts this
-// one (cut to the mailbox). Main thread only.
+// one: formatted into 2048 bytes, cut at its first newline and then to the
+// mailbox's 1023 characters. Main thread only.
 __attribute__((format(printf, 1, 2))) void VSendToEngine(const char* szFmt, ...);
 
 // The engine thread's routine.
@@ -45,8 +58,9 @@ void VSetReady();
 void VPollEngine(CON* pcon);
 
 // Runs one line through the engine table as the engine loop does. Returns the
-// handler's result, or 0 after an internal error. (Shared by the loop, the
-// poll and the tests.)
+// handler's result, or 0 after an internal error or for an empty line (both
+// set hevReady, so the front end's next line is not held up for ever).
+// Shared by the loop and the poll; engine thread only.
 int FRunEngineLine(CON* pcon, const char* szLine, int fThinking);
 
 // prot_e: engine-side work behind the commands.

@@ -1,1 +1,658 @@
-// winboard.cpp: placeholder until its code lands.
+// winboard.cpp: the xboard front end on the main thread: the process entry,
+// the input loop with its command table, board edit mode, and the output
+// channel that both threads write through.
+#include "frontend/winboard.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine_thread/ethread.h"
+#include "frontend/prot_i.h"
+#include "platform/winlayer.h"
+
+std::atomic<int> coToMove{0};
+std::atomic<int> iProtover{1};
+
+int fForce;
+int fAnalyze;
+int fEngineStarted;
+int fEditMode;
+std::int32_t tmMyTime = 2000;
+std::int32_t tmOppTime = 2000;
+int coEdit;
+
+// ---------------------------------------------------------------------------
+// Output channel
+
+void VSendToWinboard(const char* szFmt, ...) {
+    // 1023 characters of text, then the newline: one write of the whole line.
+    char szOut[cchLINE + 1];
+    va_list args;
+    va_start(args, szFmt);
+    int cch = std::vsnprintf(szOut, cchLINE, szFmt, args);
+    va_end(args);
+    if (cch < 0)
+        cch = 0;
+    if (cch > cchLINE - 1)
+        cch = cchLINE - 1;
+    szOut[cch++] = '\n';
+    VWriteStdout(szOut, cch);
+}
+
+void VErrorWb(const char* szMessage, const char* szArg) {
+    VSendToWinboard("Error (%s): %s", szMessage, szArg);
+}
+
+void VAssertFailedW(const char* szFile, int iLine) {
+    // The bare source name: no directory, no extension.
+    const char* szBase = std::strrchr(szFile, '/');
+    szBase = szBase ? szBase + 1 : szFile;
+    const char* pchDot = std::strrchr(szBase, '.');
+    const int cchBase = pchDot ? static_cast<int>(pchDot - szBase) : static_cast<int>(std::strlen(szBase));
+    char szName[128];
+    std::snprintf(szName, sizeof szName, "%.*s", cchBase, szBase);
+    VSendToWinboard("Assert Failed: %s+%d\n", szName, iLine);
+    VExitProcess(1);
+}
+
+// ---------------------------------------------------------------------------
+// Tokens and numbers
+
+int CszVectorizeWb(char* sz, char** argv) {
+    int csz = 0;
+    for (;;) {
+        while (*sz == ' ')
+            sz++;
+        if (*sz == '\0' || csz == cszTOKENS)
+            return csz;
+        argv[csz++] = sz;
+        while (*sz != ' ' && *sz != '\0')
+            sz++;
+        if (*sz == '\0')
+            return csz;
+        *sz++ = '\0';
+    }
+}
+
+static long LClampInt(long long ll) {
+    if (ll > INT_MAX)
+        return INT_MAX;
+    if (ll < INT_MIN)
+        return INT_MIN;
+    return static_cast<long>(ll);
+}
+
+long LReadNumber(const char* sz) {
+    bool fNegative = false;
+    if (*sz == '+' || *sz == '-')
+        fNegative = *sz++ == '-';
+    long long ll = 0;
+    for (; *sz >= '0' && *sz <= '9'; sz++) {
+        ll = ll * 10 + (*sz - '0');
+        if (ll > INT_MAX)
+            ll = static_cast<long long>(INT_MAX) + 1;  // past every limit, stays there
+    }
+    return LClampInt(fNegative ? -ll : ll);
+}
+
+int FParseLevelBase(const char* sz, long* ptmBase, const char** pszError) {
+    constexpr long long llCAP = 1000000000;  // larger parts are held here
+    long long llMinutes = 0;
+    long long llSeconds = 0;
+    for (; *sz != '\0' && *sz != ':'; sz++) {
+        if (*sz < '0' || *sz > '9') {
+            *pszError = "bad 'minutes' value";
+            return 0;
+        }
+        llMinutes = llMinutes * 10 + (*sz - '0');
+        if (llMinutes > llCAP)
+            llMinutes = llCAP;
+    }
+    if (*sz == ':') {
+        for (sz++; *sz != '\0'; sz++) {
+            if (*sz < '0' || *sz > '9') {
+                *pszError = "bad 'seconds' value";
+                return 0;
+            }
+            llSeconds = llSeconds * 10 + (*sz - '0');
+            if (llSeconds > llCAP)
+                llSeconds = llCAP;
+        }
+    }
+    *ptmBase = LClampInt((llMinutes * 60 + llSeconds) * 1000);
+    return 1;
+}
+
+int FParseLevel(const char* szMoves, const char* szBase, const char* szInc, int* pcMoves,
+                long* ptmBase, long* ptmInc, const char** pszError) {
+    if (!FParseLevelBase(szBase, ptmBase, pszError))
+        return 0;
+    *pcMoves = static_cast<int>(LReadNumber(szMoves));
+    *ptmInc = LClampInt(static_cast<long long>(LReadNumber(szInc)) * 1000);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Engine start on demand
+
+// Starts the engine thread the first time something needs it (with no
+// command-line arguments: main has already started it when there were any).
+static int FEnsureEngine() {
+    if (fEngineStarted)
+        return 1;
+    if (!FInitEngineThread(0, nullptr))
+        return 0;
+    fEngineStarted = 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Board edit mode. The edit board is indexed a1 = 0 .. h8 = 63; pieces are
+// kinds 0 to 5 and 6 for an empty square, colours 0, 1 and 2 for none.
+
+struct EDITSQ {
+    std::uint8_t pc;
+    std::uint8_t co;
+};
+static_assert(sizeof(EDITSQ) == 2);
+
+inline constexpr std::uint8_t pcEDITEMPTY = 6;
+inline constexpr std::uint8_t coEDITNONE = 2;
+
+static EDITSQ rgsqEdit[64];
+
+static const char szFenLetters[] = "PNBRQKpnbrqk";
+
+static bool FEditHolds(int isq, int pc, int co) {
+    return rgsqEdit[isq].pc == pc && rgsqEdit[isq].co == co;
+}
+
+// Takes a placement such as "Ke1" or "xe1" (empty the square); returns 1 when
+// the line was one.
+static int FEditCmd(char** argv, int argc) {
+    if (argc != 1 || std::strlen(argv[0]) != 3)
+        return 0;
+    static const char szPieces[] = "PNBRQKx";
+    const char* pchPiece = std::strchr(szPieces, argv[0][0]);
+    if (!pchPiece)
+        return 0;
+    const char chFile = argv[0][1];
+    const char chRank = argv[0][2];
+    if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
+        return 0;
+    EDITSQ& sq = rgsqEdit[(chRank - '1') * 8 + (chFile - 'a')];
+    sq.pc = static_cast<std::uint8_t>(pchPiece - szPieces);
+    sq.co = static_cast<std::uint8_t>(coEdit);
+    return 1;
+}
+
+// Writes the FEN text of the edit board, with the side to move from
+// coToMove and castling rights from where kings and rooks stand.
+static void VEditFen(char* szFen, int cchFen) {
+    int ich = 0;
+    auto VPut = [&](char ch) {
+        if (ich < cchFen - 1)
+            szFen[ich++] = ch;
+    };
+    for (int rank = 7; rank >= 0; rank--) {
+        int cEmpty = 0;
+        for (int file = 0; file < 8; file++) {
+            const EDITSQ& sq = rgsqEdit[rank * 8 + file];
+            if (sq.pc == pcEDITEMPTY) {
+                cEmpty++;
+                continue;
+            }
+            if (cEmpty)
+                VPut(static_cast<char>('0' + cEmpty));
+            cEmpty = 0;
+            VPut(szFenLetters[sq.co * 6 + sq.pc]);
+        }
+        if (cEmpty)
+            VPut(static_cast<char>('0' + cEmpty));
+        if (rank > 0)
+            VPut('/');
+    }
+    VPut(' ');
+    VPut(coToMove.load() == 0 ? 'w' : 'b');
+    VPut(' ');
+    constexpr int isqA1 = 0, isqE1 = 4, isqH1 = 7, isqA8 = 56, isqE8 = 60, isqH8 = 63;
+    constexpr int pcROOK = 3, pcKING = 5;
+    const int ichCastle = ich;
+    if (FEditHolds(isqE1, pcKING, 0) && FEditHolds(isqH1, pcROOK, 0))
+        VPut('K');
+    if (FEditHolds(isqE1, pcKING, 0) && FEditHolds(isqA1, pcROOK, 0))
+        VPut('Q');
+    if (FEditHolds(isqE8, pcKING, 1) && FEditHolds(isqH8, pcROOK, 1))
+        VPut('k');
+    if (FEditHolds(isqE8, pcKING, 1) && FEditHolds(isqA8, pcROOK, 1))
+        VPut('q');
+    if (ich == ichCastle)
+        VPut('-');
+    for (const char* pch = " - 0 1"; *pch; pch++)
+        VPut(*pch);
+    szFen[ich] = '\0';
+}
+
+// ---------------------------------------------------------------------------
+// Command handlers: the unsplit line, the tokens and their count; nonzero to
+// go on reading, 0 to end the program.
+
+static int FCmdProtover(const char*, char** argv, int argc) {
+    Assert(argc == 2);
+    const long n = LReadNumber(argv[1]);
+    iProtover = n < 2 ? 1 : static_cast<int>(n);
+    if (n < 2)
+        return 1;
+    return FPrSendFeatures(FEnsureEngine);
+}
+
+static int FCmdXboard(const char*, char**, int argc) {
+    Assert(argc == 1);
+    return 1;
+}
+
+static int FCmdNew(const char*, char**, int argc) {
+    Assert(argc == 1);
+    fForce = 0;
+    VSendToEngine("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    VSendToEngine("sd 0");
+    coToMove = 0;
+    if (fAnalyze)
+        VSendToEngine("analyze");
+    return 1;
+}
+
+static int FCmdQuit(const char*, char**, int argc) {
+    Assert(argc == 1);
+    return 0;
+}
+
+static int FCmdForce(const char*, char**, int argc) {
+    Assert(argc == 1);
+    fForce = 1;
+    VSendToEngine("abort");
+    return 1;
+}
+
+static int FCmdGo(const char*, char**, int argc) {
+    Assert(argc == 1);
+    fForce = 0;
+    fAnalyze = 0;
+    VSendToEngine("think %ld %ld", static_cast<long>(tmMyTime), static_cast<long>(tmOppTime));
+    return 1;
+}
+
+static int FCmdUnimplemented(const char*, char** argv, int argc) {
+    Assert(argc >= 1);
+    VErrorWb("Unimplemented", argv[0]);
+    return 1;
+}
+
+static int FCmdWhite(const char*, char**, int argc) {
+    Assert(argc == 1);
+    if (fEditMode)
+        coEdit = 0;
+    return 1;
+}
+
+static int FCmdBlack(const char*, char**, int argc) {
+    Assert(argc == 1);
+    if (fEditMode)
+        coEdit = 1;
+    return 1;
+}
+
+static int FCmdLevel(const char* szLine, char** argv, int argc) {
+    Assert(argc == 4);
+    int cMoves;
+    long tmBase;
+    long tmInc;
+    const char* szError;
+    if (!FParseLevel(argv[1], argv[2], argv[3], &cMoves, &tmBase, &tmInc, &szError)) {
+        VErrorWb(szError, szLine);
+        return 1;
+    }
+    VSendToEngine("level %d %ld %ld", cMoves, tmBase, tmInc);
+    return 1;
+}
+
+static int FCmdSt(const char*, char** argv, int argc) {
+    Assert(argc == 2);
+    long long llMs = static_cast<long long>(LReadNumber(argv[1])) * 1000;
+    if (llMs < 0)
+        llMs = 0;
+    VSendToEngine("st %lu", static_cast<unsigned long>(LClampInt(llMs)));
+    return 1;
+}
+
+static int FCmdSd(const char*, char** argv, int argc) {
+    Assert(argc == 2);
+    long plyDepth = LReadNumber(argv[1]);
+    if (plyDepth < 1)
+        plyDepth = 1;
+    VSendToEngine("sd %d", static_cast<int>(plyDepth));
+    return 1;
+}
+
+static int FCmdTime(const char*, char** argv, int argc) {
+    Assert(argc == 2);
+    tmMyTime = static_cast<std::int32_t>(LClampInt(static_cast<long long>(LReadNumber(argv[1])) * 10));
+    return 1;
+}
+
+static int FCmdOtim(const char*, char** argv, int argc) {
+    Assert(argc == 2);
+    tmOppTime = static_cast<std::int32_t>(LClampInt(static_cast<long long>(LReadNumber(argv[1])) * 10));
+    return 1;
+}
+
+static int FCmdHook(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("movenow");
+    return 1;
+}
+
+static int FCmdDot(const char*, char**, int argc) {
+    Assert(argc == 1);
+    if (!fEditMode) {
+        VSendToEngine("status");
+        return 1;
+    }
+    char szFen[256];
+    VEditFen(szFen, sizeof szFen);
+    fEditMode = 0;
+    VSendToEngine("setboard %s", szFen);
+    if (fAnalyze)
+        VSendToEngine("analyze");
+    return 1;
+}
+
+static int FCmdC(const char*, char**, int argc) {
+    Assert(argc == 1);
+    if (fEditMode)
+        coEdit ^= 1;
+    return 1;
+}
+
+static int FCmdPing(const char*, char** argv, int argc) {
+    Assert(argc == 2);
+    VSendToWinboard("pong %s", argv[1]);
+    return 1;
+}
+
+static int FCmdDraw(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("draw");
+    return 1;
+}
+
+// result, name and ics: the engine reads the line itself.
+static int FCmdWholeLine(const char* szLine, char**, int) {
+    VSendToEngine("%s", szLine);
+    return 1;
+}
+
+static int FCmdResult(const char* szLine, char** argv, int argc) { return FCmdWholeLine(szLine, argv, argc); }
+
+static int FCmdSetboard(const char*, char** argv, int argc) {
+    Assert(argc == 7);
+    VSendToEngine("setboard %s %s %s %s %s %s", argv[1], argv[2], argv[3], argv[4], argv[5], argv[6]);
+    coToMove = argv[2][0] == 'w' ? 0 : 1;
+    if (fAnalyze)
+        VSendToEngine("analyze");
+    return 1;
+}
+
+static int FCmdEdit(const char*, char**, int argc) {
+    Assert(argc == 1);
+    fEditMode = 1;
+    coEdit = 0;
+    for (EDITSQ& sq : rgsqEdit)
+        sq = EDITSQ{pcEDITEMPTY, coEDITNONE};
+    return 1;
+}
+
+static int FCmdHint(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("hint");
+    return 1;
+}
+
+static int FCmdBk(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("bk");
+    return 1;
+}
+
+static int FCmdUndo(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("undo");
+    coToMove ^= 1;
+    if (fAnalyze)
+        VSendToEngine("analyze");
+    return 1;
+}
+
+static int FCmdRemove(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("remove");
+    return 1;
+}
+
+static int FCmdHard(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("ponder");
+    return 1;
+}
+
+static int FCmdEasy(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("noponder");
+    return 1;
+}
+
+static int FCmdPost(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("post");
+    return 1;
+}
+
+static int FCmdNopost(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("nopost");
+    return 1;
+}
+
+static int FCmdAnalyze(const char*, char**, int argc) {
+    Assert(argc == 1);
+    fForce = 0;
+    fAnalyze = 1;
+    VSendToEngine("analyze");
+    return 1;
+}
+
+static int FCmdExit(const char*, char**, int argc) {
+    Assert(argc == 1);
+    fAnalyze = 0;
+    VSendToEngine("abort");
+    return 1;
+}
+
+static int FCmdName(const char* szLine, char** argv, int argc) {
+    Assert(argc >= 2);
+    return FCmdWholeLine(szLine, argv, argc);
+}
+
+static int FCmdRating(const char*, char** argv, int argc) {
+    Assert(argc == 3);
+    VSendToEngine("rating %ld %ld", LReadNumber(argv[1]), LReadNumber(argv[2]));
+    return 1;
+}
+
+static int FCmdComputer(const char*, char**, int argc) {
+    Assert(argc == 1);
+    VSendToEngine("computer");
+    return 1;
+}
+
+static int FCmdIcs(const char* szLine, char** argv, int argc) {
+    Assert(argc == 2);
+    return FCmdWholeLine(szLine, argv, argc);
+}
+
+// ---------------------------------------------------------------------------
+// The xboard command table: command word, whether the engine thread must run
+// before the handler, least and greatest token count (the command word
+// included), handler (none: the line is accepted and ignored). Searched top
+// to bottom with an exact, case-sensitive comparison of the first token.
+
+using PFNWBCMD = int (*)(const char* szLine, char** argv, int argc);
+
+struct WBCMD {
+    const char* sz;
+    int fNeedsEngine;
+    int cszMin;
+    int cszMax;
+    PFNWBCMD pfn;
+};
+
+static const WBCMD rgwbcmd[] = {
+    {"protover", 0, 2, 2, FCmdProtover},
+    {"xboard", 0, 1, 1, FCmdXboard},
+    {"accepted", 1, 0, 256, nullptr},
+    {"rejected", 1, 0, 256, nullptr},
+    {"new", 1, 1, 1, FCmdNew},
+    {"variant", 1, 0, 256, nullptr},
+    {"quit", 1, 1, 1, FCmdQuit},
+    {"random", 1, 0, 256, nullptr},
+    {"force", 1, 1, 1, FCmdForce},
+    {"go", 1, 1, 1, FCmdGo},
+    {"playother", 1, 0, 256, FCmdUnimplemented},
+    {"white", 1, 1, 1, FCmdWhite},
+    {"black", 1, 1, 1, FCmdBlack},
+    {"level", 1, 4, 4, FCmdLevel},
+    {"st", 1, 2, 2, FCmdSt},
+    {"sd", 1, 2, 2, FCmdSd},
+    {"time", 1, 2, 2, FCmdTime},
+    {"otim", 1, 2, 2, FCmdOtim},
+    {"usermove", 1, 0, 256, FCmdUnimplemented},
+    {"?", 1, 1, 1, FCmdHook},
+    {".", 1, 1, 1, FCmdDot},
+    {"c", 1, 1, 1, FCmdC},
+    {"#", 1, 0, 256, nullptr},
+    {"ping", 1, 2, 2, FCmdPing},
+    {"draw", 1, 1, 1, FCmdDraw},
+    {"result", 1, 0, 256, FCmdResult},
+    {"setboard", 1, 7, 7, FCmdSetboard},
+    {"edit", 1, 1, 1, FCmdEdit},
+    {"hint", 1, 1, 1, FCmdHint},
+    {"bk", 1, 1, 1, FCmdBk},
+    {"undo", 1, 1, 1, FCmdUndo},
+    {"remove", 1, 1, 1, FCmdRemove},
+    {"hard", 1, 1, 1, FCmdHard},
+    {"easy", 1, 1, 1, FCmdEasy},
+    {"post", 1, 1, 1, FCmdPost},
+    {"nopost", 1, 1, 1, FCmdNopost},
+    {"analyze", 1, 1, 1, FCmdAnalyze},
+    {"exit", 1, 1, 1, FCmdExit},
+    {"name", 1, 2, 256, FCmdName},
+    {"rating", 1, 3, 3, FCmdRating},
+    {"computer", 1, 1, 1, FCmdComputer},
+    {"pause", 1, 0, 256, FCmdUnimplemented},
+    {"resume", 1, 0, 256, FCmdUnimplemented},
+    {"ics", 1, 2, 2, FCmdIcs},
+    {nullptr, 0, 0, 0, nullptr},
+};
+static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 44 + 1);
+
+// ---------------------------------------------------------------------------
+// The input loop
+
+void VInitWinboardState() {
+    fAnalyze = 0;
+    iProtover = 1;
+    fEditMode = 0;
+    fForce = 0;
+    fEngineStarted = 0;
+    tmMyTime = 2000;
+    tmOppTime = 2000;
+}
+
+// A bare coordinate move: second and fourth characters are digits.
+static bool FBareMove(const char* sz) {
+    if (std::strlen(sz) < 4)
+        return false;
+    return sz[1] >= '0' && sz[1] <= '9' && sz[3] >= '0' && sz[3] <= '9';
+}
+
+int FHandleWbLine(const char* szLine) {
+    char szSplit[cchLINE];
+    char* argv[cszTOKENS];
+    std::snprintf(szSplit, sizeof szSplit, "%s", szLine);
+    const int argc = CszVectorizeWb(szSplit, argv);
+    if (argc == 0)
+        return 1;
+    if (FBareMove(argv[0])) {
+        // Further tokens are ignored; the engine judges the move.
+        if (!FEnsureEngine())
+            return 0;
+        coToMove ^= 1;
+        if (fForce)
+            VSendToEngine("move %s", argv[0]);
+        else if (fAnalyze)
+            VSendToEngine("analyze %s", argv[0]);
+        else
+            VSendToEngine("think %ld %ld %s", static_cast<long>(tmMyTime), static_cast<long>(tmOppTime),
+                          argv[0]);
+        return 1;
+    }
+    const WBCMD* pwbcmd = rgwbcmd;
+    while (pwbcmd->sz && std::strcmp(pwbcmd->sz, argv[0]) != 0)
+        pwbcmd++;
+    if (!pwbcmd->sz) {
+        if (!(fEditMode && FEditCmd(argv, argc)))
+            VErrorWb("Unknown command", argv[0]);
+        return 1;
+    }
+    if (!pwbcmd->pfn)
+        return 1;
+    if (argc < pwbcmd->cszMin) {
+        VErrorWb("too few parameters", szLine);
+        return 1;
+    }
+    if (argc > pwbcmd->cszMax) {
+        VErrorWb("too many parameters", szLine);
+        return 1;
+    }
+    if (pwbcmd->fNeedsEngine && !FEnsureEngine())
+        return 0;
+    return pwbcmd->pfn(szLine, argv, argc);
+}
+
+void VReadFromWinboard() {
+    char szLine[cchLINE];
+    while (FReadStdinLine(szLine, sizeof szLine)) {
+        if (!FHandleWbLine(szLine))
+            return;
+    }
+}
+
+int MainWinboard(int argc, char** argv) {
+    VInitProcess();
+    VInitWinboardState();
+    VPrBanner();
+    if (argc >= 2) {
+        if (!FInitEngineThread(argc, argv))
+            return 1;
+        fEngineStarted = 1;
+    }
+    VReadFromWinboard();
+    // Once the engine thread runs it may be searching or writing: end here,
+    // with the output flushed, instead of running static destructors under
+    // its feet.
+    if (fEngineStarted)
+        VExitProcess(1);
+    return 1;
+}

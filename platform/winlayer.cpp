@@ -1,1 +1,267 @@
-// winlayer.cpp: placeholder until its code lands.
+// winlayer.cpp: the operating-system services of the engine on POSIX (Linux):
+// the tick counter, thread priority, the random generator and its seed, the
+// settings file, the extra thread, the console streams and process exit.
+#include "platform/winlayer.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+TM TmNow() {
+    auto dur = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<TM>(std::chrono::duration_cast<std::chrono::milliseconds>(dur).count());
+}
+
+void VLowPriority() {
+    // Remembered per thread: a second call must not lower the priority again.
+    thread_local bool fLowered = false;
+    if (fLowered)
+        return;
+    fLowered = true;
+    // On Linux a thread id names one thread for getpriority/setpriority.
+    const id_t tid = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (nice == -1 && errno != 0)
+        return;
+    // A failure (already at the lowest priority) leaves the thread as it is.
+    (void)setpriority(PRIO_PROCESS, tid, nice + 1);
+}
+
+// The generator's state is shared by both threads; each draw is one atomic
+// step so that no two draws ever see the same state.
+static std::atomic<std::uint32_t> uRandState{1};
+
+int IRand() {
+    std::uint32_t uOld = uRandState.load(std::memory_order_relaxed);
+    std::uint32_t uNew;
+    do {
+        uNew = uOld * 214013u + 2531011u;
+    } while (!uRandState.compare_exchange_weak(uOld, uNew, std::memory_order_relaxed));
+    return static_cast<int>((uNew >> 16) & 0x7FFF);
+}
+
+void VSrand(std::uint32_t uSeed) { uRandState.store(uSeed, std::memory_order_relaxed); }
+
+std::uint32_t USeedFromTime(int hour, int minute, int second, int millisecond) {
+    return static_cast<std::uint32_t>(hour ^ minute ^ second ^ millisecond) & 0x7fff;
+}
+
+void VReseed() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tmUtc{};
+    gmtime_r(&ts.tv_sec, &tmUtc);
+    const int millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    VSrand(USeedFromTime(tmUtc.tm_hour, tmUtc.tm_min, tmUtc.tm_sec, millisecond));
+}
+
+// ---------------------------------------------------------------------------
+// Reading lines
+
+// Reads one line of pfile into szBuf without its newline, cut to cchBuf - 1
+// characters; the rest of a longer line is read and dropped.
+static bool FReadLineFrom(std::FILE* pfile, char* szBuf, int cchBuf) {
+    if (cchBuf < 2)
+        return false;
+    if (!std::fgets(szBuf, cchBuf, pfile))
+        return false;
+    char* pchNewline = std::strchr(szBuf, '\n');
+    if (pchNewline) {
+        *pchNewline = '\0';
+        return true;
+    }
+    // No newline: either the last line of the input or a line that did not
+    // fit. Drop whatever is left of it.
+    int ch;
+    while ((ch = std::getc(pfile)) != EOF && ch != '\n') {
+    }
+    return true;
+}
+
+bool FReadStdinLine(char* szBuf, int cchBuf) { return FReadLineFrom(stdin, szBuf, cchBuf); }
+
+// ---------------------------------------------------------------------------
+// Settings file
+
+namespace {
+
+constexpr int cchINILINE = 1024;
+constexpr int cchVALUE = 512;  // a text value keeps at most 511 characters
+
+bool FIniSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
+
+// Cuts the blanks (and a carriage return from a file written on Windows)
+// around sz; returns the first character kept.
+char* SzTrim(char* sz) {
+    while (FIniSpace(*sz))
+        sz++;
+    char* pchEnd = sz + std::strlen(sz);
+    while (pchEnd > sz && FIniSpace(pchEnd[-1]))
+        pchEnd--;
+    *pchEnd = '\0';
+    return sz;
+}
+
+bool FEqualNoCase(const char* sz1, const char* sz2) {
+    for (;; sz1++, sz2++) {
+        const int ch1 = std::tolower(static_cast<unsigned char>(*sz1));
+        const int ch2 = std::tolower(static_cast<unsigned char>(*sz2));
+        if (ch1 != ch2)
+            return false;
+        if (ch1 == '\0')
+            return true;
+    }
+}
+
+// Looks szKey up in section "settings" of szFile and copies its value, without
+// the blanks around it, into szValue (cchVALUE bytes). The first matching key
+// of the section wins. Lines beginning with ';' or '#' are comments. Returns
+// false when the file, the section or the key is missing.
+bool FFindSetting(const char* szFile, const char* szKey, char* szValue) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> pfile(std::fopen(szFile, "r"), &std::fclose);
+    if (!pfile)
+        return false;
+    char szLine[cchINILINE];
+    bool fInSettings = false;
+    while (FReadLineFrom(pfile.get(), szLine, cchINILINE)) {
+        char* sz = SzTrim(szLine);
+        if (*sz == '[') {
+            char* pchClose = std::strchr(sz, ']');
+            if (pchClose)
+                *pchClose = '\0';
+            fInSettings = FEqualNoCase(SzTrim(sz + 1), "settings");
+            continue;
+        }
+        if (!fInSettings || *sz == ';' || *sz == '#')
+            continue;
+        char* pchEquals = std::strchr(sz, '=');
+        if (!pchEquals)
+            continue;
+        *pchEquals = '\0';
+        if (!FEqualNoCase(SzTrim(sz), szKey))
+            continue;
+        std::snprintf(szValue, cchVALUE, "%s", SzTrim(pchEquals + 1));
+        return true;
+    }
+    return false;
+}
+
+// The leading integer of sz: an optional sign and the digits that follow,
+// 0 without digits, held to the range of int.
+int ILeadingInt(const char* sz) {
+    bool fNegative = false;
+    if (*sz == '+' || *sz == '-')
+        fNegative = *sz++ == '-';
+    long long ll = 0;
+    for (; *sz >= '0' && *sz <= '9'; sz++) {
+        ll = ll * 10 + (*sz - '0');
+        if (ll > INT_MAX)
+            ll = static_cast<long long>(INT_MAX) + 1;  // stays past the limit
+    }
+    if (fNegative)
+        return ll > INT_MAX ? INT_MIN : static_cast<int>(-ll);
+    return ll > INT_MAX ? INT_MAX : static_cast<int>(ll);
+}
+
+}  // namespace
+
+void VGetIniFile(char* szPath, int cchPath) {
+    if (cchPath <= 0)
+        return;
+    constexpr char szININAME[] = "tolvex.ini";
+    char szExe[4096];
+    const ssize_t cch = readlink("/proc/self/exe", szExe, sizeof szExe - 1);
+    if (cch <= 0 || cch >= static_cast<ssize_t>(sizeof szExe - 1)) {
+        // The executable cannot be located: look in the current directory.
+        std::snprintf(szPath, static_cast<std::size_t>(cchPath), "%s", szININAME);
+        return;
+    }
+    szExe[cch] = '\0';
+    char* pchSlash = std::strrchr(szExe, '/');
+    if (!pchSlash) {
+        std::snprintf(szPath, static_cast<std::size_t>(cchPath), "%s", szININAME);
+        return;
+    }
+    pchSlash[1] = '\0';
+    const int cchOut = std::snprintf(szPath, static_cast<std::size_t>(cchPath), "%s%s", szExe, szININAME);
+    if (cchOut < 0 || cchOut >= cchPath)
+        szPath[0] = '\0';  // a cut path would name another file: find nothing
+}
+
+int IGetProfileIntFile(const char* szFile, const char* szKey, int iDefault) {
+    char szValue[cchVALUE];
+    if (!FFindSetting(szFile, szKey, szValue))
+        return iDefault;
+    return ILeadingInt(szValue);
+}
+
+void VGetProfileSzFile(const char* szFile, const char* szKey, const char* szDefault,
+                       char* szOut, int cchOut) {
+    if (cchOut <= 0)
+        return;
+    char szValue[cchVALUE];
+    const char* szSrc = FFindSetting(szFile, szKey, szValue) ? szValue : (szDefault ? szDefault : "");
+    const int cchMax = cchOut < cchVALUE ? cchOut : cchVALUE;
+    std::snprintf(szOut, static_cast<std::size_t>(cchMax), "%s", szSrc);
+}
+
+int IGetProfileInt(const char* szKey, int iDefault) {
+    char szIni[512];
+    VGetIniFile(szIni, sizeof szIni);
+    return IGetProfileIntFile(szIni, szKey, iDefault);
+}
+
+void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cchOut) {
+    char szIni[512];
+    VGetIniFile(szIni, sizeof szIni);
+    VGetProfileSzFile(szIni, szKey, szDefault, szOut, cchOut);
+}
+
+// ---------------------------------------------------------------------------
+// Thread, output, exit
+
+bool FStartThread(void (*pfn)(void*), void* pv) {
+    try {
+        std::thread(pfn, pv).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+// The output lock is never destroyed: the engine thread may write while the
+// process ends.
+static std::mutex& MtxOut() {
+    static std::mutex* pmtx = new std::mutex;
+    return *pmtx;
+}
+
+void VWriteStdout(const char* sz, int cch) {
+    if (cch <= 0)
+        return;
+    std::lock_guard lk(MtxOut());
+    std::fwrite(sz, 1, static_cast<std::size_t>(cch), stdout);
+    std::fflush(stdout);
+}
+
+void VInitProcess() { signal(SIGPIPE, SIG_IGN); }
+
+void VExitProcess(int iStatus) {
+    MtxOut().lock();  // held to the end: no line of the other thread is cut
+    std::fflush(stdout);
+    std::_Exit(iStatus);
+}

@@ -27,6 +27,16 @@ void VReseed();
 std::uint32_t USeedFromTime(int hour, int minute, int second, int millisecond);
 
 // Settings file tolvex.ini beside the running executable, section [settings].
+// Section and key names match whatever their letter case; blanks around
+// names and values are ignored; lines beginning with ';' or '#' are comments;
+// the first of duplicate keys wins. A missing file, section or key gives the
+// default. Integers are read from the value's leading digits (an optional
+// sign first; "2000000 bytes" is 2000000, "abc" is 0), held to the range of
+// int. Text values keep at most 511 characters.
+//
+// VGetIniFile: the executable's directory comes from /proc/self/exe; when it
+// cannot be read the name alone is used (the current directory), and when the
+// path does not fit szPath it is left empty, so that the defaults apply.
 void VGetIniFile(char* szPath, int cchPath);  // cchPath >= 512
 int IGetProfileInt(const char* szKey, int iDefault);
 void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cchOut);
@@ -69,9 +79,19 @@ bool FStartThread(void (*pfn)(void*), void* pv);
 // in one write under one lock, then flushes.
 void VWriteStdout(const char* sz, int cch);
 
-// Reads one line of at most cchBuf - 1 characters (up to and including a
-// newline) from standard input. Returns false at end of input or on error.
+// Reads one line from standard input into szBuf without its newline. A line
+// longer than cchBuf - 1 characters is cut there and the rest of it, up to
+// and including its newline, is read and dropped, so the tail of an over-long
+// line is never taken for a line of its own. A last line without a newline
+// still counts. Returns false at end of input or on a read error.
 bool FReadStdinLine(char* szBuf, int cchBuf);
 
-// Ends the process at once with the given status.
+// Process set-up done once by the entry: a writer whose reader has gone away
+// gets a write error instead of being killed by SIGPIPE, so the program keeps
+// its exit status.
+void VInitProcess();
+
+// Flushes standard output (taking the output lock, so no line is cut) and
+// ends the process at once with the given status, without running static
+// destructors: the engine thread may still be using what they would destroy.
 [[noreturn]] void VExitProcess(int iStatus);
