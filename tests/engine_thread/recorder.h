@@ -1,0 +1,52 @@
+// recorder.h: engine command handlers for tests that record the lines the
+// engine thread takes, and a way to wait until it has taken them all.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine_thread/ethread.h"
+
+namespace recorder {
+
+inline std::mutex mtx;
+inline std::condition_variable cv;
+inline std::vector<std::string> rgszLines;  // "line" or "line [thinking]"
+
+inline void VRecord(const std::string& sz) {
+    {
+        std::lock_guard lk(mtx);
+        rgszLines.push_back(sz);
+    }
+    cv.notify_all();
+}
+
+// Records the line and frees the mailbox, as a handler at top level does.
+inline int FEcmdRecord(CON*, const char* szLine, char**, int, int fThinking) {
+    VRecord(fThinking ? std::string(szLine) + " [thinking]" : std::string(szLine));
+    VSetReady();
+    return 0;
+}
+
+// Posts "sync" (which must be recorded by FEcmdRecord) and waits until the
+// engine thread has taken it: every line posted before it has then been run.
+// Returns those lines and forgets them.
+inline std::vector<std::string> RgszSync() {
+    VSendToEngine("sync");
+    std::unique_lock lk(mtx);
+    const bool fSynced = cv.wait_for(lk, std::chrono::seconds(120),
+                                     [] { return !rgszLines.empty() && rgszLines.back() == "sync"; });
+    EXPECT_TRUE(fSynced) << "the engine thread did not take the sync line";
+    std::vector<std::string> rgsz;
+    rgsz.swap(rgszLines);
+    if (fSynced)
+        rgsz.pop_back();
+    return rgsz;
+}
+
+}  // namespace recorder

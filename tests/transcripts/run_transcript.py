@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Runs one protocol transcript against the tolvex binary.
+
+Usage: run_transcript.py BINARY TRANSCRIPT
+
+The binary is copied into a fresh temporary directory, the files the
+transcript declares are written there (so a tolvex.ini sits beside the copied
+binary), and the copy is started with that directory as its working
+directory. Input lines are sent in order; before each one the harness waits
+until every expectation above it has been met (expect-style). When the
+transcript ends, standard input is closed and the program must exit.
+
+Transcript format, one directive per line:
+
+  # text            a comment (only at the start of a line); blank lines are skipped
+  @args A B ...     command-line arguments, split as a shell would
+  @file NAME        a file written into the run directory; its lines follow,
+  ...               verbatim, up to a line holding only "@end"
+  @end
+  @exit N           the expected exit status (default 1); "@exit any" skips the check
+  @timeout S        hang guard for the whole run in seconds (default 60)
+  @stderr any       allow output on standard error (by default any is a failure,
+                    which also catches sanitizer reports)
+  > TEXT            send TEXT and a newline (everything after "> "; a line
+                    holding only ">" sends an empty line)
+  >= EXPR           send the value of a Python expression, e.g. >= "a" * 5000
+  < TEXT            expect an output line equal to TEXT ("<" alone: an empty line)
+  <= EXPR           expect an output line equal to the value of a Python expression
+  ~ REGEX           expect an output line that REGEX matches in full
+  @exact            the expectations up to "@endexact" must match consecutive
+  @endexact         output lines; the first of them may come after unmatched lines.
+                    Input lines may be sent inside the block.
+  !< TEXT           no output line at all may equal TEXT
+  !~ REGEX          no output line at all may match REGEX in full
+  @count N REGEX    exactly N output lines match REGEX in full
+
+Expectations are met in order; output lines they do not mention may come in
+between (except inside an exact block). The checks of !<, !~ and @count look
+at the whole output once the program has ended.
+"""
+
+import os
+import queue
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+class TranscriptError(Exception):
+    pass
+
+
+def eval_text(expr, where):
+    try:
+        value = eval(expr, {"__builtins__": {}}, {})  # trusted test files only
+    except Exception as exc:  # noqa: BLE001 - reported with its location
+        raise TranscriptError(f"{where}: cannot evaluate {expr!r}: {exc}") from exc
+    if not isinstance(value, str):
+        raise TranscriptError(f"{where}: {expr!r} is not a string")
+    return value
+
+
+def parse(path):
+    spec = {
+        "args": [],
+        "files": [],
+        "exit": 1,
+        "timeout": 60.0,
+        "stderr_any": False,
+        "steps": [],  # ("send", text, where) or ("expect", kind, pattern, exact, where)
+        "absent": [],  # (kind, pattern, where)
+        "counts": [],  # (n, regex, where)
+    }
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    exact = None  # the number of the exact block being read, if any
+    blocks = 0
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        where = f"{os.path.basename(path)}:{i + 1}"
+        i += 1
+        if line == "" or line.startswith("#"):
+            continue
+        if line.startswith("@file "):
+            name = line[len("@file "):].strip()
+            if not name or os.path.isabs(name) or ".." in name.split("/"):
+                raise TranscriptError(f"{where}: bad file name {name!r}")
+            body = []
+            while i < len(lines) and lines[i] != "@end":
+                body.append(lines[i])
+                i += 1
+            if i == len(lines):
+                raise TranscriptError(f"{where}: @file without @end")
+            i += 1
+            spec["files"].append((name, "".join(b + "\n" for b in body)))
+        elif line.startswith("@args"):
+            spec["args"] = shlex.split(line[len("@args"):])
+        elif line.startswith("@exit "):
+            value = line[len("@exit "):].strip()
+            spec["exit"] = None if value == "any" else int(value)
+        elif line.startswith("@timeout "):
+            spec["timeout"] = float(line[len("@timeout "):])
+        elif line == "@stderr any":
+            spec["stderr_any"] = True
+        elif line == "@exact":
+            blocks += 1
+            exact = blocks
+        elif line == "@endexact":
+            exact = None
+        elif line.startswith("@count "):
+            parts = line.split(" ", 2)
+            if len(parts) != 3:
+                raise TranscriptError(f"{where}: @count needs a number and a regex")
+            spec["counts"].append((int(parts[1]), re.compile(parts[2]), where))
+        elif line == ">" or line.startswith("> "):
+            spec["steps"].append(("send", line[2:], where))
+        elif line.startswith(">= "):
+            spec["steps"].append(("send", eval_text(line[3:], where), where))
+        elif line == "<" or line.startswith("< "):
+            spec["steps"].append(("expect", "text", line[2:], exact, where))
+        elif line.startswith("<= "):
+            spec["steps"].append(("expect", "text", eval_text(line[3:], where), exact, where))
+        elif line.startswith("~ "):
+            spec["steps"].append(("expect", "regex", re.compile(line[2:]), exact, where))
+        elif line.startswith("!< "):
+            spec["absent"].append(("text", line[3:], where))
+        elif line.startswith("!~ "):
+            spec["absent"].append(("regex", re.compile(line[3:]), where))
+        else:
+            raise TranscriptError(f"{where}: cannot read {line!r}")
+    if exact is not None:
+        raise TranscriptError(f"{path}: @exact without @endexact")
+    return spec
+
+
+def matches(kind, pattern, line):
+    if kind == "text":
+        return line == pattern
+    return pattern.fullmatch(line) is not None
+
+
+def describe(kind, pattern):
+    return repr(pattern) if kind == "text" else f"~/{pattern.pattern}/"
+
+
+class Run:
+    def __init__(self, binary, spec, rundir):
+        self.spec = spec
+        self.deadline = time.monotonic() + spec["timeout"]
+        exe = os.path.join(rundir, "tolvex")
+        shutil.copy2(binary, exe)
+        for name, body in spec["files"]:
+            target = os.path.join(rundir, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "w", encoding="utf-8", newline="") as f:
+                f.write(body)
+        self.proc = subprocess.Popen(
+            ["./tolvex"] + spec["args"],
+            executable=exe,
+            cwd=rundir,
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+        )
+        self.output = []  # every line read so far
+        self.lines = queue.Queue()
+        self.stderr = b""
+        self.reader = threading.Thread(target=self._read_stdout, daemon=True)
+        self.reader.start()
+        self.errreader = threading.Thread(target=self._read_stderr, daemon=True)
+        self.errreader.start()
+        self.next = 0  # index of the next output line to look at
+
+    def _read_stdout(self):
+        for raw in self.proc.stdout:
+            self.lines.put(raw.rstrip(b"\n").decode("latin-1"))
+        self.lines.put(None)
+
+    def _read_stderr(self):
+        self.stderr = self.proc.stderr.read()
+
+    def next_line(self, what):
+        """The next output line, or None at the end of the output."""
+        if self.next < len(self.output):
+            line = self.output[self.next]
+            self.next += 1
+            return line
+        remaining = self.deadline - time.monotonic()
+        if remaining <= 0:
+            raise TranscriptError(f"timed out waiting for {what}")
+        try:
+            line = self.lines.get(timeout=remaining)
+        except queue.Empty:
+            raise TranscriptError(f"timed out waiting for {what}") from None
+        if line is None:
+            self.lines.put(None)  # stays at the end
+            return None
+        self.output.append(line)
+        self.next += 1
+        return line
+
+    def send(self, text, where):
+        try:
+            self.proc.stdin.write(text.encode("latin-1") + b"\n")
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            raise TranscriptError(f"{where}: the program stopped reading its input") from None
+
+    def expect(self, kind, pattern, exact, first_of_block, where):
+        """Reads up to the line that meets the expectation; inside an exact
+        block every line after the block's first must meet its expectation."""
+        what = f"{describe(kind, pattern)} ({where})"
+        while True:
+            line = self.next_line(what)
+            if line is None:
+                raise TranscriptError(f"{where}: output ended before {describe(kind, pattern)}")
+            if matches(kind, pattern, line):
+                return
+            if exact and not first_of_block:
+                raise TranscriptError(
+                    f"{where}: expected {describe(kind, pattern)} as the next line, got {line!r}")
+
+    def finish(self):
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        remaining = max(0.0, self.deadline - time.monotonic())
+        try:
+            self.proc.wait(timeout=remaining)
+        except subprocess.TimeoutExpired:
+            raise TranscriptError("timed out waiting for the program to exit") from None
+        self.reader.join(timeout=10)
+        self.errreader.join(timeout=10)
+        while True:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            self.output.append(line)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def check(binary, spec):
+    with tempfile.TemporaryDirectory(prefix="tolvex-transcript-") as rundir:
+        run = Run(binary, spec, rundir)
+        try:
+            errors = []
+            try:
+                block = None  # the exact block of the last expectation
+                for step in spec["steps"]:
+                    if step[0] == "send":
+                        run.send(step[1], step[2])
+                    else:
+                        _, kind, pattern, exact, where = step
+                        first_of_block = exact is not None and exact != block
+                        run.expect(kind, pattern, exact is not None, first_of_block, where)
+                        block = exact
+                run.finish()
+            except TranscriptError as exc:
+                errors.append(str(exc))
+                run.kill()
+                run.finish()
+            if not errors:
+                status = run.proc.returncode
+                if spec["exit"] is not None and status != spec["exit"]:
+                    errors.append(f"exit status {status}, expected {spec['exit']}")
+                for kind, pattern, where in spec["absent"]:
+                    for n, line in enumerate(run.output, 1):
+                        if matches(kind, pattern, line):
+                            errors.append(f"{where}: output line {n} is {line!r}, "
+                                          f"which must not appear")
+                for count, regex, where in spec["counts"]:
+                    found = sum(1 for line in run.output if regex.fullmatch(line))
+                    if found != count:
+                        errors.append(f"{where}: {found} lines match ~/{regex.pattern}/, "
+                                      f"expected {count}")
+                if run.stderr and not spec["stderr_any"]:
+                    errors.append("output on standard error")
+            return errors, run
+        finally:
+            run.kill()
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    binary, path = sys.argv[1], sys.argv[2]
+    try:
+        spec = parse(path)
+    except TranscriptError as exc:
+        print(f"bad transcript: {exc}")
+        return 2
+    errors, run = check(binary, spec)
+    if not errors:
+        print(f"{os.path.basename(path)}: ok ({len(run.output)} output lines)")
+        return 0
+    print(f"{os.path.basename(path)}: FAILED")
+    for error in errors:
+        print(f"  {error}")
+    print(f"--- output ({len(run.output)} lines; exit status {run.proc.returncode})")
+    for n, line in enumerate(run.output, 1):
+        shown = line if len(line) <= 200 else line[:200] + f"... ({len(line)} chars)"
+        print(f"{n:4}: {shown}")
+    if run.stderr:
+        print("--- standard error")
+        print(run.stderr.decode("latin-1", "replace"))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
