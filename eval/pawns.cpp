@@ -1,1 +1,90 @@
-// pawns.cpp: placeholder until its code lands.
+// pawns.cpp: the pawn-structure term (isolated and doubled pawns) and the
+// directly mapped cache that keeps it by pawn key.
+#include <bit>
+#include <cstdint>
+#include <new>
+
+#include "eval/eval.h"
+#include "frontend/prot_i.h"
+
+namespace {
+
+HASHP* rghashp = nullptr;
+std::uint32_t chashp = 0;
+std::uint32_t maskHashp = 0;
+
+constexpr std::uint64_t bbFileA = 0x0101010101010101ULL;
+
+// Penalty of each pawn on a file: isolated and doubled, isolated, doubled.
+constexpr VAL valISODOUBLED = -12, valISOLATED = -7, valDOUBLED = -8;
+
+VAL ValStructure(const std::uint64_t rgbb[2], int co) {
+    const std::uint64_t bb = rgbb[co];
+    VAL val = 0;
+    for (int file = 0; file < 8; file++) {
+        const int cpawn = std::popcount(bb & (bbFileA << file));
+        if (cpawn == 0)
+            continue;
+        std::uint64_t bbAdjacent = 0;
+        if (file > 0)
+            bbAdjacent |= bbFileA << (file - 1);
+        if (file < 7)
+            bbAdjacent |= bbFileA << (file + 1);
+        const bool fIsolated = (bb & bbAdjacent) == 0;
+        const bool fDoubled = cpawn >= 2;
+        if (fIsolated && fDoubled)
+            val += cpawn * valISODOUBLED;
+        else if (fIsolated)
+            val += cpawn * valISOLATED;
+        else if (fDoubled)
+            val += cpawn * valDOUBLED;
+    }
+    return val;
+}
+
+}  // namespace
+
+int FInitHashp(CON*, std::int32_t cbMax) {
+    std::uint32_t n = 1;
+    while (32ULL * n <= static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax))
+        n *= 2;
+    const int cb = static_cast<int>(16ULL * n);
+    VPrSendComment("%d bytes pawn hash memory", cb);
+    delete[] rghashp;  // a second start-up (the tests) replaces the cache
+    rghashp = new (std::nothrow) HASHP[n];
+    chashp = 0;
+    if (rghashp == nullptr) {
+        VPrSendComment("Can't allocate pawn hash memory: %d bytes", cb);
+        return 0;
+    }
+    chashp = n;
+    maskHashp = n - 1;
+    VClearHashp();
+    return 1;
+}
+
+void VClearHashp() {
+    for (std::uint32_t i = 0; i < chashp; i++)
+        rghashp[i] = HASHP{0, 0};
+}
+
+std::uint32_t ChashpSize() { return chashp; }
+
+VAL ValPawns(CON* pcon, STE* pste) {
+    const HASHK hashkPawn = pste->hashkPawn;
+    HASHP* phashp = &rghashp[hashkPawn & maskHashp];
+    if (phashp->hashkPawn == hashkPawn)
+        return phashp->val;
+    std::uint64_t rgbb[2] = {0, 0};
+    for (int co = coWHITE; co <= coBLACK; co++) {
+        for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
+            const PI& pi = pcon->rgpi[co][ipi];
+            if (!pi.fCaptured && pi.pc == pcPAWN)
+                rgbb[co] |= 1ULL << (RankIsq(pi.isq) * 8 + FileIsq(pi.isq));
+        }
+    }
+    const VAL val = ValStructure(rgbb, coWHITE) - ValStructure(rgbb, coBLACK);
+    phashp->hashkPawn = hashkPawn;
+    phashp->val = val;
+    return val;
+}

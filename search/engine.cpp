@@ -1,1 +1,144 @@
-// engine.cpp: placeholder until its code lands.
+// engine.cpp (search): the time budget of a think and the thinking lines.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/winboard.h"
+#include "position/makemove.h"
+#include "search/search.h"
+
+void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc) {
+    pcon->tck = cMoves == 0 ? tckINC : (cMoves == 1 ? tckFIXED : tckCONV);
+    pcon->cmoveTc = cMoves;
+    pcon->tmTc = tmBase;
+    pcon->tmInc = tmInc;
+}
+
+// The budget: a target end time and a reserve the search may add while the
+// root is unsettled; together never more than half the clock.
+void VSetTime(CON* pcon) {
+    const std::uint32_t tmClock = static_cast<std::uint32_t>(pcon->tmUs);
+    std::uint32_t tmTarget;
+    switch (pcon->tck) {
+    case tckFIXED:
+        pcon->tmEnd = pcon->tmStart + static_cast<std::uint32_t>(pcon->tmTc);
+        pcon->tmExtra = 0;
+        return;
+    case tckINC: {
+        const std::uint32_t tmInc = static_cast<std::uint32_t>(pcon->tmInc);
+        if (tmInc > 0) {
+            const std::uint32_t tmK = tmInc + 30000 > 6 * tmInc ? tmInc + 30000 : 6 * tmInc;
+            if (tmClock >= tmK)
+                tmTarget = tmInc + (tmClock - tmK) / 20;
+            else
+                tmTarget = tmInc - (tmK - tmClock) / 10;
+            if (static_cast<std::int32_t>(tmTarget) < static_cast<std::int32_t>(tmInc / 2))
+                tmTarget = tmInc / 2;
+        } else if (tmClock >= 600000) {
+            tmTarget = tmClock / 30;
+        } else if (tmClock > 60000) {
+            tmTarget = tmClock / 40;
+        } else {
+            tmTarget = tmClock / 60;
+        }
+        break;
+    }
+    case tckCONV: {
+        const std::uint32_t cmove = static_cast<std::uint32_t>(pcon->cmoveTc);
+        std::uint32_t cmoveMade = static_cast<std::uint32_t>(pcon->game.nMoveStart) +
+                                  static_cast<std::uint32_t>(pcon->game.ccm) / 2 - 1;
+        while (cmoveMade >= cmove)
+            cmoveMade -= cmove;
+        tmTarget = (4 * tmClock) / (3 * (cmove - cmoveMade) + 12);
+        break;
+    }
+    default:
+        return;
+    }
+    const std::uint32_t tmHalf = tmClock / 2;
+    if (tmTarget > tmHalf)
+        tmTarget = tmHalf;
+    std::uint32_t tmReserve = tmClock < 20000 ? 0 : 3 * tmTarget;
+    if (tmTarget + tmReserve > tmHalf)
+        tmReserve = tmHalf - tmTarget;
+    pcon->tmExtra = tmReserve;
+    pcon->tmEnd = pcon->tmStart + tmTarget;
+}
+
+namespace {
+
+// Room for the variation text: the whole thinking line must fit one output
+// line, so the variation is cut at a move boundary before that.
+constexpr int cchPVTEXT = cchLINE - 64;
+
+}  // namespace
+
+void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
+    pcon->valLast = val;
+    pcon->pvkLast = pvk;
+    if (!pcon->fPost)
+        return;
+    STE* psteRoot = &pcon->rgste[0];
+    const int ccmPv = psteRoot->ccmPv;
+    // The variation is read from a copy: making its moves rewrites the
+    // entries above the root, and the root's own list must stay intact.
+    CM rgcm[csteMAX];
+    for (int icm = 0; icm < ccmPv; icm++)
+        rgcm[icm] = psteRoot->rgcmPv[icm];
+    char szPv[cchPVTEXT];
+    int cchPv = 0;
+    szPv[0] = '\0';
+    int icmMade = 0;
+    for (; icmMade < ccmPv; icmMade++) {
+        STE* pste = &pcon->rgste[icmMade];
+        if (icmMade > 0)
+            VGenMoves(pcon, pste, 0);
+        SAN san;
+        char szSan[16];
+        VCmToSan(pcon, pste, &rgcm[icmMade], &san);
+        VSanToSz(&san, szSan);
+        const int cchSan = static_cast<int>(std::strlen(szSan));
+        if (cchPv + cchSan + 2 > cchPVTEXT)
+            break;
+        if (icmMade > 0)
+            szPv[cchPv++] = ' ';
+        std::memcpy(szPv + cchPv, szSan, cchSan + 1);
+        cchPv += cchSan;
+        VMakeMoveInline(pcon, pste, &rgcm[icmMade]);
+    }
+    while (icmMade-- > 0)
+        VUnmakeMoveInline(pcon, &pcon->rgste[icmMade], &rgcm[icmMade]);
+    const unsigned long tmCenti = static_cast<unsigned long>((TmNow() - pcon->tmStart) / 10);
+    VSendToWinboard("%d %d %lu %llu %s", ply, val, tmCenti,
+                    static_cast<unsigned long long>(pcon->cnode), szPv);
+    if (pvk == pvkHIGH)
+        VSendToWinboard("++");
+    else if (pvk == pvkLOW)
+        VSendToWinboard("--");
+}
+
+void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm) {
+    if (!pcon->fPost)
+        return;
+    STE* psteRoot = &pcon->rgste[0];
+    char szText[cchPVTEXT];
+    int cchText = 0;
+    szText[cchText++] = '(';
+    for (int icm = 0; icm < ccm; icm++) {
+        SAN san;
+        char szSan[16];
+        VCmToSan(pcon, psteRoot, &rgcm[icm], &san);
+        VSanToSz(&san, szSan);
+        const int cchSan = static_cast<int>(std::strlen(szSan));
+        if (cchText + cchSan + 4 > cchPVTEXT)
+            break;
+        if (icm > 0) {
+            szText[cchText++] = ',';
+            szText[cchText++] = ' ';
+        }
+        std::memcpy(szText + cchText, szSan, cchSan);
+        cchText += cchSan;
+    }
+    szText[cchText++] = ')';
+    szText[cchText] = '\0';
+    VSendToWinboard("%d %d %d %d %s", 0, 0, 0, 0, szText);
+}

@@ -1,1 +1,142 @@
-// hash.cpp: placeholder until its code lands.
+// hash.cpp: the transposition table. Each 32-byte bucket holds a
+// depth-preferred entry (0), kept while it is deeper or from the current
+// pass, and an always-replaced entry (1). Mate scores are kept only as
+// bounds, so no stored value depends on the ply where it was found.
+#include <cstring>
+#include <new>
+
+#include "frontend/prot_i.h"
+#include "search/search.h"
+
+std::uint32_t seqSearch = 0;
+
+namespace {
+
+HASHE* rghashe = nullptr;
+std::uint32_t cbucket = 0;
+std::uint32_t maskBucket = 0;
+
+// The largest table the doubling can size: 2^24 buckets, 2^29 bytes.
+constexpr std::uint32_t cbucketMAX = 1u << 24;
+
+// The value an entry gives against the window, if any.
+inline bool FBound(const HASHE* phashe, VAL valAlpha, VAL valBeta, VAL* pval) {
+    const VAL val = phashe->val;
+    if (phashe->hbf & hbfUPPER) {
+        if (phashe->hbf & hbfLOWER) {
+            *pval = val;
+            return true;
+        }
+        if (val <= valAlpha) {
+            *pval = valAlpha;
+            return true;
+        }
+        return false;
+    }
+    if ((phashe->hbf & hbfLOWER) && val >= valBeta) {
+        *pval = valBeta;
+        return true;
+    }
+    return false;
+}
+
+inline bool FSameMove(const HASHE* phasheA, const HASHE* phasheB) {
+    return phasheA->isqFrom == phasheB->isqFrom && phasheA->isqTo == phasheB->isqTo &&
+           phasheA->pcPromote == phasheB->pcPromote;
+}
+
+inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8_t hbf,
+                        int plyDepth, const CM* pcm) {
+    phashe->val = val;
+    phashe->hbf = hbf;
+    phashe->plyDepth = static_cast<std::int8_t>(plyDepth);
+    if (pcm != nullptr) {
+        phashe->isqFrom = static_cast<std::int8_t>(pcm->isqFrom);
+        phashe->isqTo = static_cast<std::int8_t>(pcm->isqTo);
+        phashe->pcPromote = static_cast<std::int8_t>(pcm->cmf & cmfPROMOTE);
+    } else if (phashe->hashk != hashk) {
+        phashe->isqFrom = -1;
+    }
+    phashe->hashk = hashk;
+}
+
+}  // namespace
+
+int FInitHashe(CON*, std::int32_t cbMax) {
+    std::uint32_t n = 1;
+    while (n < cbucketMAX && 64ULL * n <= static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax))
+        n *= 2;
+    const int cb = static_cast<int>(32ULL * n);
+    VPrSendComment("%d bytes main hash memory", cb);
+    delete[] rghashe;  // a second start-up (the tests) replaces the table
+    rghashe = new (std::nothrow) HASHE[2ULL * n];
+    cbucket = 0;
+    if (rghashe == nullptr) {
+        VPrSendComment("Can't allocate hash memory: %d bytes", cb);
+        return 0;
+    }
+    cbucket = n;
+    maskBucket = n - 1;
+    VClearHashe();
+    return 1;
+}
+
+void VClearHashe() {
+    if (rghashe != nullptr)
+        std::memset(static_cast<void*>(rghashe), 0, sizeof(HASHE) * 2ULL * cbucket);
+}
+
+std::uint32_t CbucketHashe() { return cbucket; }
+
+HASHE* PhasheBucket(HASHK hashk) { return &rghashe[2 * (hashk & maskBucket)]; }
+
+int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
+    pste->phashe0 = nullptr;
+    pste->phashe1 = nullptr;
+    const HASHK hashk = pste->hashk;
+    HASHE* phashe0 = PhasheBucket(hashk);
+    HASHE* phashe1 = phashe0 + 1;
+    if (phashe1->hashk == hashk) {
+        if (phashe1->plyDepth >= pste->plyDepth &&
+            FBound(phashe1, pste->valAlpha, pste->valBeta, pval))
+            return fCutoffAllowed;
+        if (phashe1->isqFrom != -1)
+            pste->phashe1 = phashe1;
+    }
+    if (phashe0->hashk == hashk) {
+        if (phashe0->plyDepth >= pste->plyDepth &&
+            FBound(phashe0, pste->valAlpha, pste->valBeta, pval))
+            return fCutoffAllowed;
+        if (phashe0->isqFrom != -1 && (pste->phashe1 == nullptr || !FSameMove(phashe0, phashe1)))
+            pste->phashe0 = phashe0;
+    }
+    return 0;
+}
+
+void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
+    std::int16_t valStore = static_cast<std::int16_t>(val);
+    std::uint8_t hbf = static_cast<std::uint8_t>(hbfKind);
+    if (val >= valMATEBAND) {
+        if (hbfKind & hbfLOWER) {
+            valStore = valMATEBAND;
+            hbf = hbfLOWER;
+        } else {
+            hbf = 0;
+        }
+    } else if (val <= -valMATEBAND) {
+        if (hbfKind & hbfUPPER) {
+            valStore = -valMATEBAND;
+            hbf = hbfUPPER;
+        } else {
+            hbf = 0;
+        }
+    }
+    const HASHK hashk = pste->hashk;
+    HASHE* phashe0 = PhasheBucket(hashk);
+    VWriteEntry(phashe0 + 1, hashk, valStore, hbf, pste->plyDepth, pcm);
+    const std::uint8_t seq = static_cast<std::uint8_t>(seqSearch);
+    if (phashe0->seq != seq || pste->plyDepth > phashe0->plyDepth) {
+        VWriteEntry(phashe0, hashk, valStore, hbf, pste->plyDepth, pcm);
+        phashe0->seq = seq;
+    }
+}

@@ -1,1 +1,285 @@
-// search.cpp: placeholder until its code lands.
+// search.cpp: the main alpha-beta search (fail-hard, full window at every
+// node, null move, check extension, two-entry transposition table,
+// repetition table, partial selection sort) and the capture-only
+// quiescence search below it. Every 2000 nodes the main search looks for a
+// command from the front end and checks the clock.
+#include "engine_thread/ethread.h"
+#include "eval/eval.h"
+#include "position/makemove.h"
+#include "position/tables.h"
+#include "search/search.h"
+#include "search/rep.h"
+
+namespace {
+
+constexpr std::uint64_t cnodePOLL = 2000;
+
+// Guards for lines that would run off the state stack or the move stack
+// (long check-extension or capture sequences). They never act in a search
+// that stays inside the stacks, so they change no result there: near the
+// end the main search hands over to the quiescence search, and the
+// quiescence search stops at its stand-pat score.
+constexpr int plySEARCHMAX = csteMAX - 8;
+constexpr int plyQUIESCEMAX = csteMAX - 2;
+constexpr int ccmROOM = 320;  // more than any position's pseudo-legal moves
+
+inline bool FStackRoom(CON* pcon, const STE* pste) {
+    return pste->pcmFirst + ccmROOM <= pcon->rgcm.data() + ccmSTACK;
+}
+
+// Brings the move with the largest key among pcm and the moves after it to
+// pcm (the first of equal keys wins).
+inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
+    CM* pcmBest = pcm;
+    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++)
+        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
+            pcmBest = pcmT;
+    if (pcmBest != pcm) {
+        const CM cm = *pcm;
+        *pcm = *pcmBest;
+        *pcmBest = cm;
+    }
+}
+
+inline bool FSameCm(const CM& cmA, const CM& cmB) {
+    return cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo && cmA.iOrder == cmB.iOrder &&
+           cmA.cmf == cmB.cmf;
+}
+
+// Raises the ordering key of the first move that a table entry names.
+inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe) {
+    for (; pcm < pcmEnd; pcm++) {
+        if (pcm->isqFrom == phashe->isqFrom && pcm->isqTo == phashe->isqTo &&
+            static_cast<int>(pcm->cmf & cmfPROMOTE) == phashe->pcPromote) {
+            pcm->iOrder |= iorderHASH;
+            return;
+        }
+    }
+}
+
+// Marks the previous iteration's move at this ply and the table's moves.
+inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd) {
+    if (pste->cmPvPrev.isqFrom != -1) {
+        for (CM* pcm = pcmFirst; pcm < pcmEnd; pcm++) {
+            if (pcm->isqFrom == pste->cmPvPrev.isqFrom && pcm->isqTo == pste->cmPvPrev.isqTo &&
+                pcm->cmf == pste->cmPvPrev.cmf) {
+                pcm->iOrder |= iorderPV;
+                break;
+            }
+        }
+        pste->cmPvPrev.isqFrom = -1;
+    }
+    if (pste->phashe1 != nullptr)
+        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1);
+    if (pste->phashe0 != nullptr)
+        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe0);
+}
+
+// The clock test of the poll: ends the search when the budget is used up,
+// stretching it from the reserve while the root has not settled.
+void VCheckClock(CON* pcon) {
+    const TM tmNow = TmNow();
+    if (static_cast<std::int32_t>(tmNow - pcon->tmEnd) < 0)
+        return;
+    if (pcon->pvkLast == pvkPV || pcon->valLast < -320 || pcon->valLast > 549) {
+        pcon->fTimeout = 1;
+        return;
+    }
+    if (pcon->tmExtra >= 1000) {
+        const TM tmAdd = pcon->tmExtra / 2;
+        pcon->tmEnd += tmAdd;
+        pcon->tmExtra -= tmAdd;
+    } else {
+        pcon->tmEnd += pcon->tmExtra;
+        pcon->tmExtra = 0;
+    }
+    if (static_cast<std::int32_t>(tmNow - pcon->tmEnd) >= 0)
+        pcon->fTimeout = 1;
+}
+
+inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
+    return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
+}
+
+}  // namespace
+
+VAL ValSearchQ(CON* pcon, STE* pste) {
+    pcon->cnode++;
+    pste->ccmPv = 0;
+    const VAL valStand = ValEval(pcon, pste);
+    if (valStand >= pste->valBeta)
+        return pste->valBeta;
+    if (valStand > pste->valAlpha)
+        pste->valAlpha = valStand;
+    if (PlyOfSte(pcon, pste) >= plyQUIESCEMAX || !FStackRoom(pcon, pste))
+        return pste->valAlpha;
+    VGenMoves(pcon, pste, 1);
+    CM* pcm = pste->pcmFirst;
+    const CM* pcmEnd = (pste + 1)->pcmFirst;
+    STE* psteNext = pste + 1;
+    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
+        if (icm < 5)
+            VSelectBest(pcm, pcmEnd);
+        VMakeMoveInline(pcon, pste, pcm);
+        psteNext->valAlpha = -pste->valBeta;
+        psteNext->valBeta = -pste->valAlpha;
+        const VAL val = -ValSearchQ(pcon, psteNext);
+        VUnmakeMoveInline(pcon, pste, pcm);
+        if (val >= pste->valBeta)
+            return pste->valBeta;
+        if (val > pste->valAlpha)
+            pste->valAlpha = val;
+    }
+    return pste->valAlpha;
+}
+
+VAL ValSearch(CON* pcon, STE* pste) {
+    if (++pcon->cnode >= pcon->cnodePoll) {
+        pcon->cnodePoll = pcon->cnode + cnodePOLL;
+        VPollEngine(pcon);
+        if (pcon->plyIter != 1 && pcon->smode == smodeThink)
+            VCheckClock(pcon);
+    }
+    if (pcon->fAbort | pcon->fTimeout)
+        return 0;
+
+    const int ply = PlyOfSte(pcon, pste);
+    const bool fRoot = ply == 0;
+    STE* psteNext = pste + 1;
+    const int co = pste->co;
+    if (!fRoot && (ply >= plySEARCHMAX || !FStackRoom(pcon, pste)))
+        return ValSearchQ(pcon, pste);
+
+    const HASHK hashk = pste->hashk;
+    if (!fRoot && FRepFind(pcon, hashk)) {
+        pste->ccmPv = 0;
+        return 0;
+    }
+    VAL valHash;
+    if (FProbeHashe(pcon, pste, ply >= 2, &valHash)) {
+        pste->ccmPv = 0;
+        return valHash;
+    }
+    const bool fInRep = FRepInsert(pcon, hashk);
+
+    if (fRoot) {
+        VGenLegalMoves(pcon, pste);
+        pcon->ccmRoot = CcmOfSte(pste);
+    } else {
+        // Null move: let the other side move twice; a score still at or
+        // above beta after a reduced search is taken as a cut-off.
+        if (!pste->fInCheck && pste->valMatUs > 550 && pste->plyDepth > 0 && !pste->fNull) {
+            psteNext->plyDepth = pste->plyDepth - 3;
+            psteNext->isqEp = isqNIL;
+            psteNext->cf = pste->cf;
+            psteNext->plyFifty = pste->plyFifty + 1;
+            psteNext->pcmFirst = pste->pcmFirst;
+            psteNext->fNull = 1;
+            psteNext->fInCheck = 0;
+            psteNext->hashk = hashk ^ hashkSIDE;
+            psteNext->hashkPawn = pste->hashkPawn;
+            psteNext->valMatUs = pste->valMatThem;
+            psteNext->valMatThem = pste->valMatUs;
+            psteNext->valPawnUs = pste->valPawnThem;
+            psteNext->valPawnThem = pste->valPawnUs;
+            psteNext->valAlpha = -pste->valBeta;
+            psteNext->valBeta = 1 - pste->valBeta;
+            const VAL val = -ValSearchChild(pcon, psteNext);
+            if (val >= pste->valBeta) {
+                if (fInRep)
+                    VRepRemove(pcon, hashk);
+                return pste->valBeta;
+            }
+        }
+        VGenMoves(pcon, pste, 0);
+    }
+
+    CM* pcm = pste->pcmFirst;
+    const CM* pcmEnd = psteNext->pcmFirst;
+    VMarkPreferred(pste, pcm, pcmEnd);
+
+    bool fLegal = false;
+    const CM* pcmBest = nullptr;
+    int hbfKind = hbfUPPER;
+    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
+        if (icm < 5)
+            VSelectBest(pcm, pcmEnd);
+        if (fRoot) {
+            pcon->icmRoot = icm;
+            SAN san;
+            VCmToSan(pcon, pste, pcm, &san);
+            VSanToSz(&san, pcon->szCmRoot);
+            VMakeMoveInline(pcon, pste, pcm);
+        } else {
+            VMakeMoveInline(pcon, pste, pcm);
+            if (FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1)) {
+                VUnmakeMoveInline(pcon, pste, pcm);
+                continue;
+            }
+            if (pste->plyFifty >= 100) {
+                pste->ccmPv = 0;
+                VUnmakeMoveInline(pcon, pste, pcm);
+                if (fInRep)
+                    VRepRemove(pcon, hashk);
+                return 0;
+            }
+        }
+        if (FAttackedInline(pcon, IsqKing(pcon, co ^ 1), co)) {
+            psteNext->fInCheck = 1;
+            psteNext->plyDepth = pste->plyDepth;
+        } else {
+            psteNext->fInCheck = 0;
+            psteNext->plyDepth = pste->plyDepth - 1;
+        }
+        psteNext->valAlpha = -pste->valBeta;
+        psteNext->valBeta = -pste->valAlpha;
+        const VAL val = -ValSearchChild(pcon, psteNext);
+        VUnmakeMoveInline(pcon, pste, pcm);
+        if (pcon->fAbort | pcon->fTimeout) {
+            if (fInRep)
+                VRepRemove(pcon, hashk);
+            return 0;
+        }
+        fLegal = true;
+        if (val <= pste->valAlpha)
+            continue;
+        if (val >= pste->valBeta) {
+            if (fRoot) {
+                if (pste->ccmPv < 1 || !FSameCm(*pcm, pste->rgcmPv[0])) {
+                    pste->rgcmPv[0] = *pcm;
+                    pste->ccmPv = 1;
+                }
+                VDumpPv(pcon, pcon->plyIter, val, pvkHIGH);
+            }
+            VStoreHashe(pcon, pste, pste->valBeta, hbfLOWER, pcm);
+            if (fInRep)
+                VRepRemove(pcon, hashk);
+            return pste->valBeta;
+        }
+        pste->rgcmPv[0] = *pcm;
+        const int ccmChild = psteNext->ccmPv;
+        for (int icmPv = 0; icmPv < ccmChild; icmPv++)
+            pste->rgcmPv[icmPv + 1] = psteNext->rgcmPv[icmPv];
+        pste->ccmPv = ccmChild + 1;
+        pste->valAlpha = val;
+        pcmBest = pcm;
+        hbfKind = hbfEXACT;
+        if (fRoot)
+            VDumpPv(pcon, pcon->plyIter, val, pvkPV);
+    }
+
+    if (fInRep)
+        VRepRemove(pcon, hashk);
+    if (fLegal) {
+        VStoreHashe(pcon, pste, pste->valAlpha, hbfKind, pcmBest);
+        return pste->valAlpha;
+    }
+    pste->ccmPv = 0;
+    if (pste->fInCheck) {
+        const VAL val = ply - valMATE;
+        VStoreHashe(pcon, pste, val, hbfEXACT, nullptr);
+        return val;
+    }
+    VStoreHashe(pcon, pste, 0, hbfEXACT, nullptr);
+    return 0;
+}

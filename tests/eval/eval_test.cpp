@@ -1,0 +1,144 @@
+// eval_test.cpp: the static evaluation and the pawn-structure term.
+#include "tests/search/engine_fixture.h"
+
+using EvalTest = EngineTest;
+
+TEST_F(EvalTest, StartPositionAndFirstMove) {
+    EXPECT_EQ(ValEvalFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+    EXPECT_EQ(ValEvalFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
+    EXPECT_EQ(ValEvalFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), -25);
+}
+
+TEST_F(EvalTest, LazyExitAtExactlyThreeHundred) {
+    // A knight up: the lazy value is 320.
+    SetUpFen("4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
+    const VAL valFull = ValEvalFen("4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
+    ASSERT_NE(valFull, 20);
+    struct {
+        VAL valAlpha, valBeta, val;
+    } rgcase[] = {
+        {-40000, 20, 20},     // L - 300 == beta
+        {-40000, 19, 19},
+        {-40000, 21, valFull},
+        {620, 40000, 620},    // L + 300 == alpha
+        {621, 40000, 621},
+        {619, 40000, valFull},
+    };
+    for (const auto& c : rgcase) {
+        Root()->valAlpha = c.valAlpha;
+        Root()->valBeta = c.valBeta;
+        EXPECT_EQ(ValEval(pcon, Root()), c.val) << c.valAlpha << ' ' << c.valBeta;
+    }
+}
+
+TEST_F(EvalTest, PhaseFollowsTheMaterialOfTheSideNotToMove) {
+    // Black holds two rooks and a knight (1420): with white to move that is an
+    // endgame for both kings; with black to move white's 1500 makes it a
+    // middlegame.
+    EXPECT_EQ(ValEvalFen("rn2k2r/8/8/8/8/8/8/R2Q2K1 w - - 0 1"), 81);
+    EXPECT_EQ(ValEvalFen("rn2k2r/8/8/8/8/8/8/R2Q2K1 b - - 0 1"), -101);
+}
+
+TEST_F(EvalTest, RookShutInByUncastledKing) {
+    // Middlegame (black keeps a queen and two rooks).
+    const char* szBlack = "r2qk2r/8/8/8/8/8/8/";
+    auto val = [&](const char* szRank1) {
+        return ValEvalFen((std::string(szBlack) + szRank1 + " w - - 0 1").c_str());
+    };
+    EXPECT_EQ(val("1R4KR") - val("RR4K1"), -30);   // g1 with a rook on h1
+    EXPECT_EQ(val("5KRR") - val("RR3K2"), -60);    // f1 with rooks on g1 and h1
+    EXPECT_EQ(val("1RK4R") - val("2K2R1R"), -30);  // c1 with a rook on b1
+    EXPECT_EQ(val("R3K2R") - val("R3K2R"), 0);
+    // Endgame: no penalty (black has a rook only).
+    const VAL valEnd = ValEvalFen("4k2r/8/8/8/8/8/8/1R4KR w - - 0 1") -
+                       ValEvalFen("4k2r/8/8/8/8/8/8/RR4K1 w - - 0 1");
+    EXPECT_EQ(valEnd, 0);
+    // A black rook beside a white king costs white nothing.
+    EXPECT_EQ(ValEvalFen("r2qk3/8/8/8/8/8/8/RR4Kr w - - 0 1") -
+                  ValEvalFen("r2qk3/8/8/8/8/8/8/RR4K1 w - - 0 1"),
+              -550 + 0);
+}
+
+TEST_F(EvalTest, MinorPieceBlockingCentrePawn) {
+    // Knights and bishops on d3 and e3 have equal table values.
+    EXPECT_EQ(ValEvalFen("4k3/8/8/8/8/3N4/3P4/4K3 w - - 0 1") -
+                  ValEvalFen("4k3/8/8/8/8/4N3/3P4/4K3 w - - 0 1"),
+              -30);
+    EXPECT_EQ(ValEvalFen("4k3/8/8/8/8/4B3/4P3/4K3 w - - 0 1") -
+                  ValEvalFen("4k3/8/8/8/8/3B4/4P3/4K3 w - - 0 1"),
+              -30);
+    // A black pawn in front, or a queen on d3, costs nothing.
+    EXPECT_EQ(ValEvalFen("4k3/8/8/8/8/3N4/3p4/4K3 w - - 0 1") -
+                  ValEvalFen("4k3/8/8/8/8/4N3/3p4/4K3 w - - 0 1"),
+              0);
+    // Black's counterpart: a knight on d6 before a pawn on d7.
+    EXPECT_EQ(ValEvalFen("4k3/3p4/3n4/8/8/8/8/4K3 w - - 0 1") -
+                  ValEvalFen("4k3/3p4/4n3/8/8/8/8/4K3 w - - 0 1"),
+              30);
+}
+
+TEST_F(EvalTest, KingShelterSelectsThePawnTable) {
+    const char* szBlack = "r2qk2r/8/8/8/8/8/";
+    auto val = [&](const char* szRanks) {
+        return ValEvalFen((std::string(szBlack) + szRanks + " w - - 0 1").c_str());
+    };
+    // Pawns f2 g2 h2: 12 + 35 + 35 with the king on g1, 4 + 3 + 2 with it on e1;
+    // the kings' own values differ by 10 - (-8).
+    EXPECT_EQ(val("5PPP/6K1") - val("5PPP/4K3"), (82 - 9) + 18);
+    // Pawns a2 b2: a king on b1 shelters them (35 + 35), one on c2 does not
+    // (2 + 3) although c1 would; the kings' values are 3 and -12.
+    EXPECT_EQ(val("PP6/1K6") - val("PPK5/8"), (70 - 5) + 15);
+}
+
+TEST_F(EvalTest, BareKingStillScoresItsSquare) {
+    // King endgame values: e4 10 against a8 0 for black's mirrored table.
+    EXPECT_EQ(ValEvalFen("k7/8/8/8/4K3/8/8/8 w - - 0 1"), 10);
+}
+
+struct PAWNCASE {
+    const char* szFen;
+    VAL val;  // white's view
+};
+
+TEST_F(EvalTest, PawnStructure) {
+    const PAWNCASE rgcase[] = {
+        {"4k3/8/8/8/8/P7/P7/4K3 w - - 0 1", -24},             // isolated and doubled
+        {"4k3/8/8/8/8/P7/PP6/4K3 w - - 0 1", -16},            // doubled only
+        {"4k3/8/8/8/7P/5P2/8/4K3 w - - 0 1", -14},            // two isolated
+        {"4k3/8/8/8/8/1p6/P7/4K3 w - - 0 1", -7 + 7},         // black b-pawn doesn't help
+        {"4k3/p7/p7/8/8/8/8/4K3 b - - 0 1", 24},              // black's pawns, white's view
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+    };
+    for (const PAWNCASE& c : rgcase) {
+        SetUpFen(c.szFen);
+        EXPECT_EQ(ValPawns(pcon, Root()), c.val) << c.szFen;
+        EXPECT_EQ(ValPawns(pcon, Root()), c.val) << "cached: " << c.szFen;
+    }
+}
+
+TEST_F(EvalTest, PawnCacheSizes) {
+    struct {
+        std::int32_t cbMax;
+        std::uint32_t centry;
+        const char* szOut;
+    } rgcase[] = {
+        {1000000, 32768, "# 524288 bytes pawn hash memory\n"},
+        {1048576, 65536, "# 1048576 bytes pawn hash memory\n"},
+        {0, 1, "# 16 bytes pawn hash memory\n"},
+        {-5, 1, "# 16 bytes pawn hash memory\n"},
+    };
+    for (const auto& c : rgcase) {
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(FInitHashp(pcon, c.cbMax), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.szOut);
+        EXPECT_EQ(ChashpSize(), c.centry);
+    }
+    // With one entry every pawn configuration shares it and is recomputed.
+    SetUpFen("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
+    EXPECT_EQ(ValPawns(pcon, Root()), -24);
+    SetUpFen("4k3/8/8/8/8/P7/PP6/4K3 w - - 0 1");
+    EXPECT_EQ(ValPawns(pcon, Root()), -16);
+    testing::internal::CaptureStdout();
+    FInitHashp(pcon, 1 << 16);
+    testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,135 @@
+// hash_test.cpp: transposition-table sizing, bounds and replacement.
+#include "tests/search/engine_fixture.h"
+
+class HashTest : public EngineTest {
+protected:
+    STE ste{};
+    void Node(HASHK hashk, int plyDepth, VAL valAlpha, VAL valBeta) {
+        ste.hashk = hashk;
+        ste.plyDepth = plyDepth;
+        ste.valAlpha = valAlpha;
+        ste.valBeta = valBeta;
+    }
+    bool FProbe(bool fCutoffAllowed, VAL* pval) {
+        return FProbeHashe(pcon, &ste, fCutoffAllowed, pval) != 0;
+    }
+    static CM Cm(int isqFrom, int isqTo) { return CM{isqFrom, isqTo, 0, 0}; }
+};
+
+TEST_F(HashTest, Sizes) {
+    struct {
+        std::int32_t cbMax;
+        std::uint32_t cbucket;
+    } rgcase[] = {{63, 1}, {64, 2}, {127, 2}, {128, 4}, {0, 1}, {-1, 1}, {10000000, 262144}};
+    for (const auto& c : rgcase) {
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(FInitHashe(pcon, c.cbMax), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "# " + std::to_string(32 * c.cbucket) + " bytes main hash memory\n");
+        EXPECT_EQ(CbucketHashe(), c.cbucket);
+    }
+    testing::internal::CaptureStdout();
+    FInitHashe(pcon, 1 << 20);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HashTest, MateScoresAreKeptAsBounds) {
+    const CM cm = Cm(0x14, 0x34);
+    VAL val = 0;
+    // A won mate stored exact comes back as the lower bound 32267.
+    Node(0x1234, 3, -100, 100);
+    VStoreHashe(pcon, &ste, 32760, hbfEXACT, &cm);
+    EXPECT_EQ(PhasheBucket(0x1234)[1].val, valMATEBAND);
+    EXPECT_EQ(PhasheBucket(0x1234)[1].hbf, hbfLOWER);
+    Node(0x1234, 3, -100, 32267);
+    EXPECT_TRUE(FProbe(true, &val));
+    EXPECT_EQ(val, 32267);
+    Node(0x1234, 3, -100, 32268);  // the bound cannot cut: the move is supplied
+    EXPECT_FALSE(FProbe(true, &val));
+    EXPECT_NE(ste.phashe1, nullptr);
+    // A lost mate stored exact is the upper bound -32267.
+    Node(0x5678, 3, -100, 100);
+    VStoreHashe(pcon, &ste, -32760, hbfEXACT, nullptr);
+    EXPECT_EQ(PhasheBucket(0x5678)[1].val, -valMATEBAND);
+    EXPECT_EQ(PhasheBucket(0x5678)[1].hbf, hbfUPPER);
+    Node(0x5678, 3, -32267, 100);
+    EXPECT_TRUE(FProbe(true, &val));
+    EXPECT_EQ(val, -32267);
+    // A mate score on the wrong side of its bound keeps no bound at all.
+    Node(0x9abc, 3, -100, 100);
+    VStoreHashe(pcon, &ste, 32760, hbfUPPER, nullptr);
+    EXPECT_EQ(PhasheBucket(0x9abc)[1].hbf, 0);
+    Node(0x9abc, 3, -40000, 40000);
+    EXPECT_FALSE(FProbe(true, &val));
+}
+
+TEST_F(HashTest, DepthAndPlyRules) {
+    const CM cm = Cm(0x14, 0x34);
+    VAL val = 0;
+    Node(0x42, 4, -50, 50);
+    VStoreHashe(pcon, &ste, 10, hbfEXACT, &cm);
+    // A shallower result supplies its move, never a cut-off.
+    Node(0x42, 5, -50, 50);
+    EXPECT_FALSE(FProbe(true, &val));
+    EXPECT_NE(ste.phashe1, nullptr);
+    // Both entries hold the same move: only the always-replaced one is used.
+    EXPECT_EQ(ste.phashe0, nullptr);
+    // Deep enough: exact value.
+    Node(0x42, 4, -50, 50);
+    EXPECT_TRUE(FProbe(true, &val));
+    EXPECT_EQ(val, 10);
+    // At the root's replies the cut-off is refused, and the probe then gives
+    // no move either.
+    EXPECT_FALSE(FProbe(false, &val));
+    EXPECT_EQ(ste.phashe1, nullptr);
+    EXPECT_EQ(ste.phashe0, nullptr);
+    // Upper bound below alpha, lower bound above beta.
+    Node(0x43, 2, -50, 50);
+    VStoreHashe(pcon, &ste, -60, hbfUPPER, nullptr);
+    Node(0x43, 2, -50, 50);
+    EXPECT_TRUE(FProbe(true, &val));
+    EXPECT_EQ(val, -50);
+    Node(0x43, 2, -70, 50);
+    EXPECT_FALSE(FProbe(true, &val));
+    Node(0x44, 2, -50, 50);
+    VStoreHashe(pcon, &ste, 60, hbfLOWER, &cm);
+    Node(0x44, 2, -50, 50);
+    EXPECT_TRUE(FProbe(true, &val));
+    EXPECT_EQ(val, 50);
+}
+
+TEST_F(HashTest, DepthPreferredEntryAgesByPass) {
+    const CM cmDeep = Cm(1, 2), cmShallow = Cm(3, 4);
+    seqSearch = 7;
+    Node(0x77, 6, -50, 50);
+    VStoreHashe(pcon, &ste, 5, hbfEXACT, &cmDeep);
+    Node(0x77, 2, -50, 50);
+    VStoreHashe(pcon, &ste, 6, hbfEXACT, &cmShallow);
+    // Same pass: entry 0 keeps the deeper result, entry 1 has the last one.
+    EXPECT_EQ(PhasheBucket(0x77)[0].plyDepth, 6);
+    EXPECT_EQ(PhasheBucket(0x77)[0].isqFrom, 1);
+    EXPECT_EQ(PhasheBucket(0x77)[1].plyDepth, 2);
+    EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, 3);
+    // Different moves in the two entries: both are offered.
+    Node(0x77, 8, -50, 50);
+    VAL val;
+    EXPECT_FALSE(FProbe(true, &val));
+    EXPECT_NE(ste.phashe0, nullptr);
+    EXPECT_NE(ste.phashe1, nullptr);
+    // A later pass replaces entry 0 whatever the depths.
+    seqSearch = 8;
+    Node(0x77, 1, -50, 50);
+    VStoreHashe(pcon, &ste, 7, hbfEXACT, &cmShallow);
+    EXPECT_EQ(PhasheBucket(0x77)[0].plyDepth, 1);
+    EXPECT_EQ(PhasheBucket(0x77)[0].seq, 8);
+    // A store without a move keeps the old move of the same position, and
+    // clears it for another position.
+    Node(0x77, 1, -50, 50);
+    VStoreHashe(pcon, &ste, 7, hbfUPPER, nullptr);
+    EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, 3);
+    const HASHK hashkOther = 0x77 + CbucketHashe();  // same bucket
+    Node(hashkOther, 1, -50, 50);
+    VStoreHashe(pcon, &ste, 7, hbfUPPER, nullptr);
+    EXPECT_EQ(PhasheBucket(hashkOther), PhasheBucket(0x77));
+    EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, -1);
+}

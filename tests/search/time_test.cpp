@@ -1,0 +1,50 @@
+// time_test.cpp: the time budget of a think for each kind of time control.
+#include "tests/search/engine_fixture.h"
+
+struct TIMECASE {
+    int cMoves, tmBase, tmInc;  // the time control
+    int tmClock;                // the engine's clock
+    int ccmPlayed;              // plies since set-up (from move 1)
+    TM tmTarget, tmReserve;
+};
+
+TEST_F(EngineTest, TimeBudgets) {
+    const TIMECASE rgcase[] = {
+        {1, 5000, 0, 100000, 0, 5000, 0},             // st 5
+        {40, 300000, 0, 300000, 0, 9090, 27270},      // 40 moves in 5 minutes, move 1
+        {40, 300000, 0, 300000, 78, 80000, 70000},    // move 40 of the period
+        {40, 300000, 0, 300000, 80, 9090, 27270},     // the next period begins
+        {0, 120000, 12000, 120000, 10, 14400, 43200}, // 12 s increment
+        {0, 60000, 2000, 10000, 10, 1000, 0},         // the floor of half the increment
+        {0, 60000, 0, 60000, 0, 1000, 3000},          // sudden death
+        {0, 60000, 0, 60001, 0, 1500, 4500},
+        {0, 60000, 0, 599999, 0, 14999, 44997},
+        {0, 60000, 0, 600000, 0, 20000, 60000},
+        {0, 60000, 0, 19999, 0, 333, 0},
+        {0, 60000, 0, 0, 0, 0, 0},
+    };
+    for (const TIMECASE& c : rgcase) {
+        SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        pcon->game.ccm = c.ccmPlayed;
+        VSetTimeControl(pcon, c.cMoves, c.tmBase, c.tmInc);
+        pcon->tmUs = c.tmClock;
+        pcon->tmStart = 4000000000u;  // near the wrap of the tick counter
+        VSetTime(pcon);
+        EXPECT_EQ(static_cast<TM>(pcon->tmEnd - pcon->tmStart), c.tmTarget)
+            << c.cMoves << ' ' << c.tmBase << ' ' << c.tmInc << ' ' << c.tmClock;
+        EXPECT_EQ(pcon->tmExtra, c.tmReserve)
+            << c.cMoves << ' ' << c.tmBase << ' ' << c.tmInc << ' ' << c.tmClock;
+    }
+    pcon->game.ccm = 0;
+}
+
+TEST_F(EngineTest, TimeControlKinds) {
+    VSetTimeControl(pcon, 0, 60000, 0);
+    EXPECT_EQ(pcon->tck, tckINC);
+    VSetTimeControl(pcon, 1, 60000, 0);
+    EXPECT_EQ(pcon->tck, tckFIXED);
+    VSetTimeControl(pcon, 40, 60000, 0);
+    EXPECT_EQ(pcon->tck, tckCONV);
+    EXPECT_EQ(pcon->cmoveTc, 40);
+    EXPECT_EQ(pcon->tmTc, 60000);
+}
