@@ -14,9 +14,10 @@
 
 namespace recorder {
 
-inline std::mutex mtx;
-inline std::condition_variable cv;
-inline std::vector<std::string> rgszLines;  // "line" or "line [thinking]"
+// Never destroyed: the engine thread outlives the test's static objects.
+inline std::mutex& mtx = *new std::mutex;
+inline std::condition_variable& cv = *new std::condition_variable;
+inline std::vector<std::string>& rgszLines = *new std::vector<std::string>;  // "line" or "line [thinking]"
 
 inline void VRecord(const std::string& sz) {
     {

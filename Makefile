@@ -1,0 +1,39 @@
+# Convenience targets around the CMake build.
+#   make run        build the release binary in build/ and start it
+#   make test       build everything in build/ and run the whole test suite
+#   make test-asan  the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
+#   make test-tsan  the threading and transcript tests under ThreadSanitizer (build-tsan/)
+
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE ?= cmake
+CTEST ?= ctest
+
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+
+.PHONY: all build run test test-asan test-tsan clean
+
+all: build
+
+build:
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/tolvex
+
+test: build
+	cd $(BUILD) && $(CTEST) --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(CMAKE) -S . -B build-asan -DSANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && $(CTEST) --output-on-failure -j $(JOBS)
+
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DSANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && $(CTEST) --output-on-failure -j $(JOBS) -L 'thread|transcript'
+
+clean:
+	rm -rf build build-asan build-tsan
