@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
+#include "frontend/prot_i.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
+#include "search/search.h"
 
 // ---------------------------------------------------------------------------
 // The engine command table. Rows: command word, least and greatest token
@@ -23,7 +26,278 @@
 // exact comparison; ended by a row without a command word. The handlers are
 // defined above the table, here, as they are added.
 
+// Each handler sets hevReady (VSetReady) exactly once on every path that
+// returns 0, after it is done with the position; "think" and "analyze" set it
+// after applying their move and before the search starts. Inside a search a
+// handler either serves its command in place or returns 1 (without setting
+// hevReady) to have the search stop and the line run again at top level.
+
+
+static int IArg(const char* sz) { return static_cast<int>(LReadNumber(sz)); }
+
+static void VIllegalMove(const char* szMove) { VSendToWinboard("Illegal move: %s", szMove); }
+
+static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    char szFen[cchFEN];
+    const int cch = std::snprintf(szFen, sizeof szFen, "%s %s %s %s %s %s", argv[1], argv[2],
+                                  argv[3], argv[4], argv[5], argv[6]);
+    // A text too long for the game record is refused like any bad FEN (after
+    // the tables have been cleared, as for any setboard).
+    fValidPosition = FPrSetboard(pcon, cch < static_cast<int>(sizeof szFen) ? szFen : "");
+    if (!fValidPosition)
+        VSendToWinboard("tellusererror Illegal position");
+    VSetReady();
+    return 0;
+}
+
+// Applies the optional move of "think" and "analyze". Returns 0 when the
+// move was refused in a valid position (no search follows).
+static int FApplyOptionalMove(CON* pcon, const char* szMove) {
+    if (szMove == nullptr)
+        return 1;
+    if (!fValidPosition) {
+        VIllegalMove(szMove);
+        return 1;
+    }
+    if (FPrAdvance(pcon, szMove))
+        return 1;
+    VIllegalMove(szMove);
+    return 0;
+}
+
+static int FEcmdThink(CON* pcon, const char*, char** argv, int argc, int fThinking) {
+    const int tmUs = IArg(argv[1]);
+    const int tmThem = IArg(argv[2]);
+    const char* szMove = argc > 3 ? argv[3] : nullptr;
+    if (fThinking) {
+        if (szMove != nullptr && FPrPonderHit(pcon, szMove, tmUs, tmThem)) {
+            VSetReady();
+            return 0;
+        }
+        return 1;
+    }
+    if (!FApplyOptionalMove(pcon, szMove)) {
+        VSetReady();
+        return 0;
+    }
+    VSetReady();
+    if (fValidPosition)
+        VPrThink(pcon, tmUs, tmThem);
+    return 0;
+}
+
+static int FEcmdMove(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    if (!fValidPosition || !FPrAdvance(pcon, argv[1]))
+        VIllegalMove(argv[1]);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdRemove(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    if (fValidPosition) {
+        VPrUndoMove(pcon);
+        VPrUndoMove(pcon);
+    }
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdAbort(CON*, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdHint(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        VPrHint(pcon);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdBk(CON* pcon, const char*, char**, int, int fThinking) {
+    if (!fThinking)
+        VPrBk(pcon);
+    VPrSendBookLine("");
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdAnalyze(CON* pcon, const char*, char** argv, int argc, int fThinking) {
+    if (fThinking)
+        return 1;
+    if (!FApplyOptionalMove(pcon, argc > 1 ? argv[1] : nullptr)) {
+        VSetReady();
+        return 0;
+    }
+    VSetReady();
+    if (fValidPosition)
+        VPrAnalyze(pcon);
+    return 0;
+}
+
+static int FEcmdPost(CON* pcon, const char*, char**, int, int) {
+    pcon->fPost = 1;
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdNoPost(CON* pcon, const char*, char**, int, int) {
+    VPrSetPost(pcon, 0);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdLevel(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    VSetTimeControl(pcon, IArg(argv[1]), IArg(argv[2]), IArg(argv[3]));
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdMovenow(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        VPrMoveNow(pcon);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdDraw(CON* pcon, const char*, char**, int, int) {
+    VPrDrawOffered(pcon);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdUndo(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    if (fValidPosition)
+        VPrUndoMove(pcon);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdPonder(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    pcon->fPonder = 1;
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdNoponder(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    pcon->fPonder = 0;
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdResult(CON*, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdSt(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    VPrSetTimeControl(pcon, 1, IArg(argv[1]), 0);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdSd(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    pcon->plyMax = IArg(argv[1]);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking) {
+        STAT stat;
+        FPrStatus(pcon, &stat);
+        VSendToWinboard("stat01: %lu %llu %d %d %d %s", static_cast<unsigned long>(stat.tmElapsed / 10),
+                        static_cast<unsigned long long>(stat.cnode), stat.plyIter, stat.ccmLeft,
+                        stat.ccmRoot, stat.szCmRoot);
+    }
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdComputer(CON*, const char*, char**, int, int fThinking) {
+    if (!fThinking)
+        VPrSendComment("Opponent is a computer.");
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdOppName(CON*, const char* szLine, char**, int, int fThinking) {
+    if (!fThinking) {
+        // The rest of the line after the command word, inner spacing kept.
+        const char* pch = szLine;
+        while (*pch == ' ')
+            pch++;
+        while (*pch != ' ' && *pch != '\0')
+            pch++;
+        while (*pch == ' ')
+            pch++;
+        VPrSendComment("Opponent is: %s", pch);
+    }
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdRating(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (!fThinking)
+        VPrRating(pcon, LReadNumber(argv[1]), LReadNumber(argv[2]));
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (!fThinking && std::strcmp(argv[1], "-") != 0)
+        VPrIcs(pcon, argv[1]);
+    VSetReady();
+    return 0;
+}
+
 const ECMD rgecmd[] = {
+    {"setboard", 7, 7, FEcmdSetboard},
+    {"think", 3, 4, FEcmdThink},
+    {"move", 2, 2, FEcmdMove},
+    {"remove", 1, 1, FEcmdRemove},
+    {"abort", 1, 1, FEcmdAbort},
+    {"hint", 1, 1, FEcmdHint},
+    {"bk", 1, 1, FEcmdBk},
+    {"analyze", 1, 2, FEcmdAnalyze},
+    {"post", 1, 1, FEcmdPost},
+    {"nopost", 1, 1, FEcmdNoPost},
+    {"level", 4, 4, FEcmdLevel},
+    {"movenow", 1, 1, FEcmdMovenow},
+    {"draw", 1, 1, FEcmdDraw},
+    {"undo", 1, 1, FEcmdUndo},
+    {"ponder", 1, 1, FEcmdPonder},
+    {"noponder", 1, 1, FEcmdNoponder},
+    {"result", 1, 256, FEcmdResult},
+    {"st", 2, 2, FEcmdSt},
+    {"sd", 2, 2, FEcmdSd},
+    {"status", 1, 1, FEcmdStatus},
+    {"computer", 1, 1, FEcmdComputer},
+    {"name", 2, 256, FEcmdOppName},
+    {"rating", 3, 3, FEcmdRating},
+    {"ics", 2, 2, FEcmdIcs},
     {nullptr, 0, 0, nullptr},
 };
 

@@ -1,8 +1,200 @@
-// engine.cpp (frontend): engine start-up; a minimal form until the chess
-// machinery lands.
+// engine.cpp (frontend): engine start-up: the settings file, the command-line
+// options, the chess machinery in its fixed order, and the two modes that end
+// the program from here (book dump and search profile).
 #include "frontend/engine.h"
 
-#include "position/position.h"
+#include <climits>
+#include <cstdio>
+#include <cstring>
 
-CON* PconInitEngine(int, char**) { return &conMain; }
-void VUsage(int, char**) {}
+#include "book/book.h"
+#include "engine_thread/ethread.h"
+#include "eval/eval.h"
+#include "frontend/prot_i.h"
+#include "frontend/winboard.h"
+#include "position/position.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+constexpr int cchBOOKFILE = 512;  // 511 characters
+constexpr int cchPROFILEFEN = 256;  // 255 characters
+
+struct OPTIONS {
+    char szBookFile[cchBOOKFILE];
+    int fUseBook;
+    int cbHash;
+    int cbPawnHash;
+    int cbBook;
+    int fResign;
+    int dmode;  // 0 none, 1 fuller, 2 compact
+    int fLowPriority;
+    char szProfileFen[cchPROFILEFEN];
+    int tmProfile;
+};
+
+bool FOptionStart(const char* sz) { return sz[0] == '-' || sz[0] == '/'; }
+bool FDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The value of an option: the rest of its argument when there is one, else
+// the next argument. Returns null when it is missing.
+const char* SzValue(const char* szRest, int argc, char** argv, int* piarg) {
+    if (*szRest != '\0')
+        return szRest;
+    if (*piarg + 1 >= argc)
+        return nullptr;
+    return argv[++*piarg];
+}
+
+// A number option: its value must begin with a digit.
+bool FNumber(const char* szRest, int argc, char** argv, int* piarg, int* pn) {
+    const char* sz = SzValue(szRest, argc, argv, piarg);
+    if (sz == nullptr || !FDigit(sz[0]))
+        return false;
+    *pn = static_cast<int>(LReadNumber(sz));
+    return true;
+}
+
+// A text option: its value must not look like an option and must fit.
+bool FText(const char* szRest, int argc, char** argv, int* piarg, char* szOut, int cchOut) {
+    const char* sz = SzValue(szRest, argc, argv, piarg);
+    if (sz == nullptr || (szRest[0] == '\0' && FOptionStart(sz)))
+        return false;
+    if (static_cast<int>(std::strlen(sz)) >= cchOut)
+        return false;
+    std::snprintf(szOut, cchOut, "%s", sz);
+    return true;
+}
+
+bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
+    for (int iarg = 1; iarg < argc; iarg++) {
+        const char* sz = argv[iarg];
+        if (!FOptionStart(sz))
+            return false;
+        switch (sz[1]) {
+        case 'b':
+            if (sz[2] == 'f') {
+                if (!FText(sz + 3, argc, argv, &iarg, popt->szBookFile, cchBOOKFILE))
+                    return false;
+            } else if (sz[2] == 's') {
+                if (!FNumber(sz + 3, argc, argv, &iarg, &popt->cbBook))
+                    return false;
+            } else if (!FNumber(sz + 2, argc, argv, &iarg, &popt->fUseBook)) {
+                return false;
+            }
+            break;
+        case 'd':
+            if (sz[2] == 'f')
+                popt->dmode = 1;
+            else if (sz[2] == 'c')
+                popt->dmode = 2;
+            else
+                return false;
+            break;
+        case 'h':
+            if (sz[2] == 'p') {
+                if (!FNumber(sz + 3, argc, argv, &iarg, &popt->cbPawnHash))
+                    return false;
+            } else if (sz[2] == 't') {
+                if (!FNumber(sz + 3, argc, argv, &iarg, &popt->cbHash))
+                    return false;
+            } else {
+                return false;
+            }
+            break;
+        case 'p':
+            popt->fLowPriority = 1;
+            break;
+        case 'r':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->fResign))
+                return false;
+            break;
+        case 't': {
+            if (!FText(sz + 2, argc, argv, &iarg, popt->szProfileFen, cchPROFILEFEN))
+                return false;
+            if (iarg + 1 >= argc || !FDigit(argv[iarg + 1][0]))
+                return false;
+            const long long llMs = static_cast<long long>(LReadNumber(argv[++iarg])) * 1000;
+            popt->tmProfile = llMs > INT_MAX ? INT_MAX : static_cast<int>(llMs);
+            break;
+        }
+        default:  // '?' and anything else
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void VUsage(int argc, char** argv) {
+    VPrSendComment("Usage: %s [flags]", argc > 0 ? argv[0] : "tolvex");
+    static const char* const rgszLine[] = {
+        "  -?        | Usage",
+        "  -b<B>     | Override INI file \"UseBook\" with B",
+        "  -bf<F>    | Override INI file \"BookFile\" with F",
+        "  -bs<N>    | Override INI file \"MaxBook\" with N",
+        "  -dc       | Dump book in compact format (then exit)",
+        "  -df       | Dump book in fuller format (then exit)",
+        "  -hp<N>    | Override INI file \"MaxPawnHash\" with N",
+        "  -ht<N>    | Override INI file \"MaxHash\" with N",
+        "  -p        | Tell the engine to reduce its system priority.",
+        "  -r<B>     | Override INI file \"Resign\" with B",
+        "  -t<F> <N> | Profile FEN F for N seconds",
+    };
+    for (const char* sz : rgszLine)
+        VPrSendComment("%s", sz);
+}
+
+CON* PconInitEngine(int argc, char** argv) {
+    CON* pcon = &conMain;
+    static OPTIONS opt;
+    VGetProfileSz("BookFile", "tolvex.opn", opt.szBookFile, sizeof opt.szBookFile);
+    opt.fUseBook = IGetProfileInt("UseBook", 1);
+    opt.cbHash = IGetProfileInt("MaxHash", 10000000);
+    opt.cbPawnHash = IGetProfileInt("MaxPawnHash", 1000000);
+    opt.cbBook = IGetProfileInt("MaxBook", 262144);
+    opt.fResign = IGetProfileInt("Resign", 1);
+    opt.szProfileFen[0] = '\0';
+    opt.fLowPriority = 0;
+    opt.dmode = 0;
+    if (argc >= 2 && !FParseOptions(argc, argv, &opt)) {
+        VUsage(argc, argv);
+        return nullptr;
+    }
+    pcon->fUseBook = opt.fUseBook;
+    pcon->fResign = opt.fResign;
+    pcon->fLowPriority = opt.fLowPriority;
+    if (opt.dmode == 0)
+        VPrSendComment("UseBook: %s", pcon->fUseBook == 0 ? "No" : "Yes");
+
+    VInitAttackData();
+    VInitHashk();
+    VInitMiddlegamePawnTable();
+    if (pcon->fUseBook && !FGenBook(pcon, opt.szBookFile, opt.cbBook, opt.dmode))
+        return nullptr;
+    if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
+        return nullptr;
+    VReseed();
+    pcon->smode = smodeIdle;
+    FInitCon(pcon, szSTARTFEN);
+    VPrSetPost(pcon, 0);
+    VPrSetPonder(pcon, 1);
+    VSetTimeControl(pcon, 1, 2000, 0);
+    if (opt.szProfileFen[0] == '\0')
+        return pcon;
+
+    // Profile mode: search the position on this thread, then end.
+    if (!FPrSetboard(pcon, opt.szProfileFen)) {
+        VPrSendComment("Can't initialize profile FEN.");
+        VExitProcess(1);
+    }
+    VPrSetTimeControl(pcon, 1, opt.tmProfile, 0);
+    VPrSetPost(pcon, 0);
+    VPrSetPonder(pcon, 0);
+    VPrSendComment("Profile for %ld sec", static_cast<long>(opt.tmProfile / 1000));
+    VPrThink(pcon, opt.tmProfile, 0);
+    VExitProcess(1);
+}
