@@ -1,0 +1,101 @@
+// book_fixture.h: shared helpers for the book tests: book files in a
+// temporary folder, compiling them with the output captured, listing the
+// book moves of a position.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "book/book.h"
+#include "frontend/winboard.h"
+#include "position/perft.h"
+#include "position/position.h"
+
+inline constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+inline constexpr std::int32_t cbDEFAULTBOOK = 262144;
+
+struct COMPILED {
+    int f;            // FGenBook's result
+    std::string out;  // everything it wrote
+};
+
+class BookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VInitPositionTables();
+        const auto* pinfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("tolvex_book_" + std::string(pinfo->test_suite_name()) + "_" + pinfo->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        szPath = (dir / "book.opn").string();
+        pcon->smode = smodeThink;
+        pcon->fUseBook = 1;
+        pcon->fPost = 0;
+        iProtover = 2;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    CON* pcon = &conMain;
+    std::filesystem::path dir;
+    std::string szPath;
+
+    void WriteBook(const std::string& szText) {
+        std::ofstream out(szPath, std::ios::binary);
+        out << szText;
+    }
+
+    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK, int dmode = 0) {
+        WriteBook(szText);
+        return CompileFile(szPath, cbMax, dmode);
+    }
+
+    COMPILED CompileFile(const std::string& szFile, std::int32_t cbMax = cbDEFAULTBOOK,
+                         int dmode = 0) {
+        ::testing::internal::CaptureStdout();
+        const int f = FGenBook(pcon, szFile.c_str(), cbMax, dmode);
+        return {f, ::testing::internal::GetCapturedStdout()};
+    }
+
+    std::string SzError(int iLine, const std::string& szMessage) const {
+        return "# Book error (" + szPath + ", line " + std::to_string(iLine) + ") : " + szMessage +
+               ".\n";
+    }
+
+    // Sets up the start position and plays the given coordinate moves.
+    void Play(const std::string& szMoves) {
+        ASSERT_EQ(FInitCon(pcon, szSTARTFEN), 1);
+        std::string szMove;
+        for (std::size_t ich = 0; ich <= szMoves.size(); ich++) {
+            if (ich == szMoves.size() || szMoves[ich] == ' ') {
+                if (!szMove.empty()) {
+                    ASSERT_EQ(FAdvance(pcon, szMove.c_str()), 1) << szMove;
+                }
+                szMove.clear();
+            } else {
+                szMove += szMoves[ich];
+            }
+        }
+    }
+
+    // The reply to "bk" in the current position.
+    std::string SzBk() {
+        ::testing::internal::CaptureStdout();
+        VPrBk(pcon);
+        VPrSendBookLine("");
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    // The SAN text of a legal move of the current position.
+    std::string SzSan(const CM& cm) {
+        VGenLegalMoves(pcon, &pcon->rgste[0]);
+        SAN san;
+        VCmToSan(pcon, &pcon->rgste[0], &cm, &san);
+        char sz[16];
+        VSanToSz(&san, sz);
+        return sz;
+    }
+};

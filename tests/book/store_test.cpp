@@ -1,0 +1,161 @@
+// store_test.cpp: book moves: the bk listing and the move choice of a think.
+#include <set>
+#include <string>
+
+#include "platform/winlayer.h"
+#include "tests/book/book_fixture.h"
+
+namespace {
+
+class StoreTest : public BookTest {
+protected:
+    // Runs the book probe of a think; returns its result and its output.
+    COMPILED BookMove() {
+        ::testing::internal::CaptureStdout();
+        const int f = FBookMove(pcon);
+        return {f, ::testing::internal::GetCapturedStdout()};
+    }
+
+    // A line of cply plies from the start that never repeats a position: at
+    // each ply the first legal move that leads to a new position. Returns
+    // the line in SAN for the book and in coordinates for Play.
+    void LongLine(int cply, std::string* pszBook, std::string* pszCoords) {
+        ASSERT_EQ(FInitCon(pcon, szSTARTFEN), 1);
+        std::set<HASHK> sethashk{pcon->game.arghashkFull[0]};
+        for (int ply = 0; ply < cply; ply++) {
+            STE* pste = &pcon->rgste[0];
+            VGenLegalMoves(pcon, pste);
+            bool fFound = false;
+            for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst && !fFound; pcm++) {
+                VMakeMove(pcon, pste, pcm);
+                const HASHK hashk = HashkFull(pcon, pste + 1);
+                VUnmakeMove(pcon, pste, pcm);
+                if (sethashk.count(hashk))
+                    continue;
+                const CM cm = *pcm;
+                if (ply % 2 == 0)
+                    *pszBook += std::to_string(ply / 2 + 1) + ". ";
+                *pszBook += SzSan(cm) + " ";
+                char sz[8];
+                VCmToSz(&cm, sz);
+                *pszCoords += std::string(sz) + " ";
+                ASSERT_EQ(FAdvance(pcon, sz), 1);
+                sethashk.insert(pcon->game.arghashkFull[pcon->game.ccm]);
+                fFound = true;
+            }
+            ASSERT_TRUE(fFound);
+        }
+        *pszBook += "\n";
+    }
+};
+
+TEST_F(StoreTest, BkListsBookMovesInGenerationOrder) {
+    ASSERT_EQ(Compile("1. e4 e5\n1. d4\n").f, 1);
+    Play("");
+    EXPECT_EQ(SzBk(), " d4\n e4\n\n");
+    Play("e2e4");
+    EXPECT_EQ(SzBk(), " e5\n\n");
+    Play("g2g4");
+    EXPECT_EQ(SzBk(), "\n");
+}
+
+// Marked moves are not listed, unless another move order reaches their
+// position unmarked; transpositions offer the moves of both orders.
+TEST_F(StoreTest, BkAndMarksAndTranspositions) {
+    ASSERT_EQ(Compile("1. e4? e5\n1. Nf3 d5 2. d4 Nf6\n1. d4? d5 2. Nf3 c5\n").f, 1);
+    Play("");
+    EXPECT_EQ(SzBk(), " Nf3\n\n");
+    Play("d2d4 d7d5");
+    EXPECT_EQ(SzBk(), " Nf3\n\n");  // reached through 1. Nf3 d5 2. d4
+    Play("d2d4 d7d5 g1f3");
+    EXPECT_EQ(SzBk(), " Nf6\n c5\n\n");  // knights before pawns
+}
+
+TEST_F(StoreTest, BookMoveIsPlayedAndAnnounced) {
+    ASSERT_EQ(Compile("1. e4\n1. d4\n1. Nf3\n").f, 1);
+    for (int iProt : {2, 1}) {
+        iProtover = iProt;
+        Play("");
+        const int coBefore = coToMove.load();
+        const COMPILED res = BookMove();
+        EXPECT_EQ(res.f, 1);
+        ASSERT_EQ(pcon->game.ccm, 1);
+        char sz[8];
+        VCmToSz(&pcon->game.argcm[0], sz);
+        EXPECT_TRUE(std::string("d2d4 e2e4 g1f3").find(sz) != std::string::npos) << sz;
+        EXPECT_EQ(res.out, std::string(iProt > 1 ? "move " : "1. ... ") + sz + "\n");
+        EXPECT_EQ(coToMove.load(), coBefore ^ 1);
+    }
+}
+
+// With posting on, the thinking line lists every candidate in generation
+// order, although only one is played.
+TEST_F(StoreTest, CandidatesArePosted) {
+    ASSERT_EQ(Compile("1. e4\n1. d4\n1. Nf3\n").f, 1);
+    pcon->fPost = 1;
+    std::set<std::string> setszPlayed;
+    for (int i = 0; i < 24; i++) {
+        Play("");
+        const COMPILED res = BookMove();
+        ASSERT_EQ(res.f, 1);
+        const std::string szHead = "0 0 0 0 (d4, e4, Nf3)\nmove ";
+        ASSERT_EQ(res.out.substr(0, szHead.size()), szHead);
+        setszPlayed.insert(res.out.substr(szHead.size()));
+    }
+    // IRand is the program's generator: all three come up in 24 draws.
+    EXPECT_EQ(setszPlayed, (std::set<std::string>{"d2d4\n", "e2e4\n", "g1f3\n"}));
+}
+
+TEST_F(StoreTest, NoBookMoveOutsideANormalThink) {
+    ASSERT_EQ(Compile("1. e4\n").f, 1);
+    for (int smode : {smodeAnalyze, smodePonder}) {
+        Play("");
+        pcon->smode = smode;
+        EXPECT_EQ(BookMove().f, 0);
+    }
+    pcon->smode = smodeThink;
+    pcon->fUseBook = 0;
+    Play("");
+    EXPECT_EQ(BookMove().f, 0);
+    pcon->fUseBook = 1;
+    Play("e2e4");
+    const COMPILED res = BookMove();  // no book move here
+    EXPECT_EQ(res.f, 0);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(pcon->game.ccm, 1);
+}
+
+// The book is probed while fewer than 40 plies have been played.
+TEST_F(StoreTest, FortyPlyWindow) {
+    std::string szBook, szCoords;
+    LongLine(42, &szBook, &szCoords);
+    ASSERT_EQ(Compile(szBook).f, 1);
+
+    std::string szMoves;
+    std::size_t ich = 0;
+    for (int ply = 0; ply < 39; ply++) {
+        const std::size_t ichEnd = szCoords.find(' ', ich);
+        szMoves += szCoords.substr(ich, ichEnd - ich + 1);
+        ich = ichEnd + 1;
+    }
+    Play(szMoves);
+    EXPECT_EQ(BookMove().f, 1);
+    EXPECT_EQ(pcon->game.ccm, 40);
+
+    const std::size_t ichEnd = szCoords.find(' ', ich);
+    Play(szMoves + szCoords.substr(ich, ichEnd - ich));
+    EXPECT_EQ(SzBk().size() > 1, true);  // the book has a move here
+    EXPECT_EQ(BookMove().f, 0);
+    EXPECT_EQ(pcon->game.ccm, 40);
+}
+
+// A book move that returns to a position of the game is not offered.
+TEST_F(StoreTest, RepetitionFilter) {
+    ASSERT_EQ(Compile("1. Nf3 Nf6 2. Ng1 Ng8\n").f, 1);
+    Play("g1f3 g8f6 f3g1");
+    EXPECT_EQ(SzBk(), " Ng8\n\n");
+    EXPECT_EQ(BookMove().f, 0);
+    EXPECT_EQ(pcon->game.ccm, 3);
+}
+
+}  // namespace
