@@ -11,6 +11,7 @@
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
 #include "platform/winlayer.h"
+#include "position/position.h"
 
 std::atomic<int> coToMove{0};
 std::atomic<int> iProtover{1};
@@ -163,8 +164,6 @@ inline constexpr std::uint8_t coEDITNONE = 2;
 
 static EDITSQ rgsqEdit[64];
 
-static const char szFenLetters[] = "PNBRQKpnbrqk";
-
 static bool FEditHolds(int isq, int pc, int co) {
     return rgsqEdit[isq].pc == pc && rgsqEdit[isq].co == co;
 }
@@ -207,7 +206,7 @@ static void VEditFen(char* szFen, int cchFen) {
             if (cEmpty)
                 VPut(static_cast<char>('0' + cEmpty));
             cEmpty = 0;
-            VPut(szFenLetters[sq.co * 6 + sq.pc]);
+            VPut(szPieceLetters[sq.co * 6 + sq.pc]);
         }
         if (cEmpty)
             VPut(static_cast<char>('0' + cEmpty));
@@ -217,16 +216,16 @@ static void VEditFen(char* szFen, int cchFen) {
     VPut(' ');
     VPut(coToMove.load() == 0 ? 'w' : 'b');
     VPut(' ');
-    constexpr int isqA1 = 0, isqE1 = 4, isqH1 = 7, isqA8 = 56, isqE8 = 60, isqH8 = 63;
-    constexpr int pcROOK = 3, pcKING = 5;
+    // Edit-board squares (not 0x88 numbers).
+    constexpr int iA1 = 0, iE1 = 4, iH1 = 7, iA8 = 56, iE8 = 60, iH8 = 63;
     const int ichCastle = ich;
-    if (FEditHolds(isqE1, pcKING, 0) && FEditHolds(isqH1, pcROOK, 0))
+    if (FEditHolds(iE1, pcKING, coWHITE) && FEditHolds(iH1, pcROOK, coWHITE))
         VPut('K');
-    if (FEditHolds(isqE1, pcKING, 0) && FEditHolds(isqA1, pcROOK, 0))
+    if (FEditHolds(iE1, pcKING, coWHITE) && FEditHolds(iA1, pcROOK, coWHITE))
         VPut('Q');
-    if (FEditHolds(isqE8, pcKING, 1) && FEditHolds(isqH8, pcROOK, 1))
+    if (FEditHolds(iE8, pcKING, coBLACK) && FEditHolds(iH8, pcROOK, coBLACK))
         VPut('k');
-    if (FEditHolds(isqE8, pcKING, 1) && FEditHolds(isqA8, pcROOK, 1))
+    if (FEditHolds(iE8, pcKING, coBLACK) && FEditHolds(iA8, pcROOK, coBLACK))
         VPut('q');
     if (ich == ichCastle)
         VPut('-');

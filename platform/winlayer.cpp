@@ -73,23 +73,24 @@ void VReseed() {
 // Reading lines
 
 // Reads one line of pfile into szBuf without its newline, cut to cchBuf - 1
-// characters; the rest of a longer line is read and dropped.
+// characters; the rest of a longer line is read and dropped. Read a
+// character at a time so that a NUL byte inside a line cannot hide where the
+// line ends. Returns false when nothing at all could be read.
 static bool FReadLineFrom(std::FILE* pfile, char* szBuf, int cchBuf) {
-    if (cchBuf < 2)
+    if (cchBuf < 1)
         return false;
-    if (!std::fgets(szBuf, cchBuf, pfile))
-        return false;
-    char* pchNewline = std::strchr(szBuf, '\n');
-    if (pchNewline) {
-        *pchNewline = '\0';
-        return true;
-    }
-    // No newline: either the last line of the input or a line that did not
-    // fit. Drop whatever is left of it.
+    int cch = 0;
+    bool fRead = false;
     int ch;
-    while ((ch = std::getc(pfile)) != EOF && ch != '\n') {
+    while ((ch = std::getc(pfile)) != EOF) {
+        fRead = true;
+        if (ch == '\n')
+            break;
+        if (cch < cchBuf - 1)
+            szBuf[cch++] = static_cast<char>(ch);
     }
-    return true;
+    szBuf[cch] = '\0';
+    return fRead;
 }
 
 bool FReadStdinLine(char* szBuf, int cchBuf) { return FReadLineFrom(stdin, szBuf, cchBuf); }

@@ -142,8 +142,9 @@ TEST(Ini, SettingsFileLiesBesideTheExecutable) {
 // dropped, never returned as a line of its own.
 TEST(ReadLine, CutsLongLinesAndDropsTheirRest) {
     TempDir dir;
-    const std::string file =
-        dir.Write("input", "abc\n\n" + std::string(3000, 'x') + "ping 1\nlast\r\nno newline");
+    const std::string file = dir.Write(
+        "input", "abc\n\n" + std::string(3000, 'x') + "ping 1\n" + std::string("nul\0byte\n", 9) +
+                     "last\r\nno newline");
     ASSERT_NE(std::freopen(file.c_str(), "r", stdin), nullptr);
     char sz[1024];
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
@@ -152,6 +153,8 @@ TEST(ReadLine, CutsLongLinesAndDropsTheirRest) {
     EXPECT_STREQ(sz, "");
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
     EXPECT_EQ(std::string(sz), std::string(1023, 'x'));
+    ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
+    EXPECT_STREQ(sz, "nul");  // the line ends at its newline, not at the NUL
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
     EXPECT_STREQ(sz, "last\r");
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
