@@ -142,16 +142,21 @@ TEST_F(CompileTest, DefaultStoreFillsAtThe24576thPosition) {
             VMakeMove(pcon, pste, pcm);
             (pste + 1)->fInCheck = (san.sanf & sanfCHECK) != 0;
             sethashk.insert(HashkFull(pcon, pste + 1));
-            std::string szMove = szSan;
+            // The first move below a node goes on with the current line; the
+            // others start a line of their own at their ply.
             if (fNewLine || pcm != pste->pcmFirst) {
-                szBook += "\n" + std::to_string(ply / 2 + 1) + (ply % 2 ? "... " : ". ");
+                szBook += '\n';
+                szBook += std::to_string(ply / 2 + 1);
+                szBook += ply % 2 ? "... " : ". ";
                 fNewLine = false;
             } else if (ply % 2 == 0) {
-                szBook += " " + std::to_string(ply / 2 + 1) + ".";
-            }
-            if (!(szBook.back() == ' '))
                 szBook += ' ';
-            szBook += szMove;
+                szBook += std::to_string(ply / 2 + 1);
+                szBook += ". ";
+            } else {
+                szBook += ' ';
+            }
+            szBook += szSan;
             if (static_cast<int>(sethashk.size()) >= cposLIMIT)
                 fDone = true;
             else if (ply + 1 < 4)
