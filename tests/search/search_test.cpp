@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "frontend/winboard.h"
+#include "search/rep.h"
 #include "tests/search/engine_fixture.h"
 
 TEST_F(EngineTest, MateInOneFoundInTheFirstIteration) {
@@ -12,4 +13,108 @@ TEST_F(EngineTest, MateInOneFoundInTheFirstIteration) {
     EXPECT_NE(sz.find("move a1a8\n1-0 {White mates}\n"), std::string::npos) << sz;
     EXPECT_EQ(pcon->game.ccm, 1);
     EXPECT_EQ(pcon->smode, smodeIdle);
+}
+
+TEST_F(EngineTest, TerminalRoots) {
+    SetUpFen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");  // mated
+    EXPECT_EQ(ValSearchRoot(0), -valMATE);
+    EXPECT_EQ(Root()->ccmPv, 0);
+    SetUpFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemated
+    EXPECT_EQ(ValSearchRoot(0), 0);
+    SetUpFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mates with its first move
+    EXPECT_EQ(ValSearchRoot(0), valMATE - 1);
+    EXPECT_EQ(Root()->ccmPv, 1);
+}
+
+TEST_F(EngineTest, MatedAndStalematedInThink) {
+    iProtover = 2;
+    EXPECT_EQ(SzThink("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 3), "1-0 {White mates}\n");
+    EXPECT_EQ(SzThink("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3), "1/2-1/2 {Stalemate}\n");
+}
+
+TEST_F(EngineTest, RepetitionOnTheLineScoresZero) {
+    // White is a rook up; once every position its moves reach is on the
+    // line already, every move draws. The root itself never counts.
+    SetUpFen("7k/8/8/8/8/8/8/R6K w - - 0 1");
+    const VAL valWin = ValSearchRoot(1);
+    EXPECT_GT(valWin, 400);
+    VRepClear(pcon);
+    FRepInsert(pcon, Root()->hashk);
+    EXPECT_EQ(ValSearchRoot(1), valWin);
+    VGenLegalMoves(pcon, Root());
+    for (const CM* pcm = Root()->pcmFirst; pcm < (Root() + 1)->pcmFirst; pcm++) {
+        VMakeMove(pcon, Root(), pcm);
+        FRepInsert(pcon, (Root() + 1)->hashk);
+        VUnmakeMove(pcon, Root(), pcm);
+    }
+    VClearHashe();
+    EXPECT_EQ(ValSearchRoot(1), 0);
+    VRepClear(pcon);
+}
+
+TEST_F(EngineTest, FiftyMoveRuleAtANode) {
+    // The half-move clock reaches 100 below the root: every reply is a draw,
+    // except that a mate is still a mate.
+    SetUpFen("7k/8/8/8/8/8/8/R6K w - - 99 80");
+    EXPECT_EQ(ValSearchRoot(1), 0);
+    SetUpFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80");
+    EXPECT_EQ(ValSearchRoot(1), valMATE - 1);
+}
+
+TEST_F(EngineTest, ThinkingLineForms) {
+    SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    VGenLegalMoves(pcon, Root());
+    Root()->rgcmPv[0] = CM{0x06, 0x25, 0, 0};  // g1f3
+    Root()->ccmPv = 1;
+    pcon->cnode = 45678;
+    pcon->fPost = 1;
+    pcon->tmStart = TmNow() - 1235;
+    testing::internal::CaptureStdout();
+    VDumpPv(pcon, 5, 37, pvkHIGH);
+    const std::string sz = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(sz, std::regex("5 37 12\\d 45678 Nf3\n\\+\\+\n"))) << sz;
+    EXPECT_EQ(pcon->valLast, 37);
+    EXPECT_EQ(pcon->pvkLast, pvkHIGH);
+    // With output off the report is still recorded.
+    pcon->fPost = 0;
+    testing::internal::CaptureStdout();
+    VDumpPv(pcon, 6, -12, pvkLOW);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(pcon->valLast, -12);
+    EXPECT_EQ(pcon->pvkLast, pvkLOW);
+    // An empty variation ends the line with the blank after the node count.
+    pcon->fPost = 1;
+    Root()->ccmPv = 0;
+    testing::internal::CaptureStdout();
+    VDumpPv(pcon, 1, 0, pvkLOW);
+    EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStdout(),
+                                 std::regex("1 0 \\d+ 45678 \n--\n")));
+}
+
+TEST_F(EngineTest, FailLowIsReportedAndSearchedAgain) {
+    // In this position the fourth iteration falls below its window.
+    const std::string sz =
+        SzThink("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 4);
+    const std::size_t ich = sz.find("\n--\n");
+    ASSERT_NE(ich, std::string::npos) << sz;
+    const std::size_t ichLine = sz.rfind('\n', ich - 1);
+    EXPECT_EQ(sz.substr(ichLine + 1, 2), "4 ") << sz;
+    EXPECT_EQ(sz.substr(ich + 4, 2), "4 ") << sz;
+    EXPECT_NE(sz.find("move "), std::string::npos);
+}
+
+TEST_F(EngineTest, DepthLimitAndSameResultTwice) {
+    const char* szFen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+    VClearHashe();
+    const std::string sz1 = SzThink(szFen, 5);
+    const std::uint64_t cnode1 = pcon->cnode;
+    VClearHashe();
+    VClearHashp();
+    const std::string sz2 = SzThink(szFen, 5);
+    EXPECT_EQ(pcon->cnode, cnode1);
+    EXPECT_NE(sz1.find("\n5 "), std::string::npos);
+    EXPECT_EQ(sz1.find("\n6 "), std::string::npos);
+    // Same lines but for the times.
+    EXPECT_EQ(std::regex_replace(sz1, std::regex("(\n|^)(\\d+ -?\\d+) \\d+ "), "$1$2 "),
+              std::regex_replace(sz2, std::regex("(\n|^)(\\d+ -?\\d+) \\d+ "), "$1$2 "));
 }
