@@ -16,10 +16,10 @@ the move checks or mates, "O-O"/"O-O-O").  Tokens that name a legal move in
 another spelling are normalised and reported; tokens that name no legal move
 drop their data line with a report.
 
-Usage: tools/mkbook.py [--data DIR] [--out FILE] [--full FILE] [--review]
-  --full FILE  also writes every data line in full, unmarked, one per line
+Usage: tools/mkbook.py [--data DIR] [--out FILE] [--check] [--review]
+  --check      writes nothing; fails when FILE is not the book it would build
   --review     lists, on standard error, the choices taken by the fallback
-               rule (position, candidates, weights) for checking by eye
+               rule (path, candidates with their weights) for checking by eye
 
 Standard library only.
 """
@@ -84,19 +84,17 @@ class Board:
         self.side = 0 if side == "w" else 1
         self.castling = "" if castling == "-" else castling
         self.ep = None if ep == "-" else sq_parse(ep)
+        self.kings = [self.sq.index("K"), self.sq.index("k")]
 
     def copy(self):
         other = Board.__new__(Board)
         other.sq = self.sq[:]
         other.side, other.castling, other.ep = self.side, self.castling, self.ep
+        other.kings = self.kings[:]
         return other
 
     def king(self, colour):
-        want = "K" if colour == 0 else "k"
-        for sq in range(128):
-            if on_board(sq) and self.sq[sq] == want:
-                return sq
-        raise ValueError("no king")
+        return self.kings[colour]
 
     def attacked(self, sq, by):
         """True when colour `by` attacks square sq."""
@@ -219,6 +217,8 @@ class Board:
         if m.ep:
             b.sq[m.to + (-16 if self.side == 0 else 16)] = None
         b.sq[m.to] = (m.promo if self.side == 0 else m.promo.lower()) if m.promo else p
+        if p in "Kk":
+            b.kings[self.side] = m.to
         if m.castle:
             if m.to & 15 == 6:
                 b.sq[m.to + 1], b.sq[m.to - 1] = None, b.sq[m.to + 1]
@@ -335,10 +335,10 @@ MOVE_NUMBER_RE = re.compile(r"^\d+\.+$")
 
 
 class Line:
-    __slots__ = ("eco", "name", "sans")
+    __slots__ = ("eco", "name", "sans", "moves")
 
-    def __init__(self, eco, name, sans):
-        self.eco, self.name, self.sans = eco, name, sans
+    def __init__(self, eco, name, sans, moves):
+        self.eco, self.name, self.sans, self.moves = eco, name, sans, moves
 
 
 def read_data(data_dir, report):
@@ -361,7 +361,7 @@ def read_data(data_dir, report):
                     continue
                 eco, name, pgn = fields
                 board = Board()
-                sans = []
+                sans, moves = [], []
                 seen = ()
                 ok = True
                 for itoken, token in enumerate(pgn.split(), 1):
@@ -369,8 +369,9 @@ def read_data(data_dir, report):
                         continue
                     seen += (token,)
                     if seen in memo:
-                        board, san = memo[seen]
+                        board, san, m = memo[seen]
                         sans.append(san)
+                        moves.append(m)
                         continue
                     legal = board.legal_moves()
                     # Only the moves the token could name need their SAN.
@@ -390,10 +391,11 @@ def read_data(data_dir, report):
                                % (os.path.basename(path), iline, itoken, token, texts[0]))
                     san = board.san(m, legal)
                     sans.append(san)
+                    moves.append(m)
                     board = board.make(m)
-                    memo[seen] = (board, san)
+                    memo[seen] = (board, san, m)
                 if ok and sans:
-                    lines.append(Line(eco, name, sans))
+                    lines.append(Line(eco, name, sans, moves))
     return lines
 
 
@@ -429,11 +431,9 @@ def build_tree(lines):
     for line in lines:
         node = root
         node.weight += 1
-        for san in line.sans:
+        for san, m in zip(line.sans, line.moves):
             nxt = node.child(san)
             if nxt is None:
-                legal = node.board.legal_moves()
-                m = next(m for m in legal if node.board.san(m, legal) == san)
                 nxt = Node(san, node.ply + 1, node.board.make(m), node)
                 node.children.append(nxt)
             node = nxt
@@ -824,6 +824,8 @@ def main():
     ap = argparse.ArgumentParser(description="Builds the opening book from the opening data.")
     ap.add_argument("--data", default=os.path.join(project, "book", "data", "openings"))
     ap.add_argument("--out", default=os.path.join(project, "book", "tolvex.opn"))
+    ap.add_argument("--check", action="store_true",
+                    help="write nothing; fail when the book file differs from what would be built")
     ap.add_argument("--review", action="store_true",
                     help="list the fallback choices on standard error")
     args = ap.parse_args()
@@ -840,10 +842,21 @@ def main():
     writer = Writer(graph, rep)
     writer.walk(Board().key(), (False, False))
 
+    text = HEADER + "".join(line + "\n" for line in writer.out)
+    if args.check:
+        try:
+            with open(args.out, encoding="utf-8", newline="") as f:
+                current = f.read()
+        except OSError:
+            current = None
+        if current != text:
+            print("mkbook: %s is not the book the data and repertoire give; rebuild it with "
+                  "tools/mkbook.py" % args.out, file=sys.stderr)
+            return 1
+        print("mkbook: %s is up to date" % args.out, file=sys.stderr)
+        return 1 if problems else 0
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:
-        f.write(HEADER)
-        for text in writer.out:
-            f.write(text + "\n")
+        f.write(text)
     print("mkbook: %d data lines, %d positions, %d book lines, longest %d plies -> %s"
           % (len(lines), len(graph), len(writer.out), writer.cplies, args.out), file=sys.stderr)
 
