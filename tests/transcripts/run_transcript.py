@@ -7,8 +7,10 @@ The binary is copied into a fresh temporary directory, the files the
 transcript declares are written there (so a tolvex.ini sits beside the copied
 binary), and the copy is started with that directory as its working
 directory. Input lines are sent in order; before each one the harness waits
-until every expectation above it has been met (expect-style). When the
-transcript ends, standard input is closed and the program must exit.
+until every expectation above it has been met (expect-style). Lines sent
+after the program has stopped reading are dropped without error (the
+expectations, the exit status and the absence checks judge such a run). When
+the transcript ends, standard input is closed and the program must exit.
 
 Transcript format, one directive per line:
 
@@ -178,6 +180,7 @@ class Run:
         self.errreader = threading.Thread(target=self._read_stderr, daemon=True)
         self.errreader.start()
         self.next = 0  # index of the next output line to look at
+        self.stdin_closed = False
 
     def _read_stdout(self):
         for raw in self.proc.stdout:
@@ -208,11 +211,16 @@ class Run:
         return line
 
     def send(self, text, where):
+        """Sends a line. A program that has already ended (or closed its
+        input) is no failure by itself: the expectations, the exit status
+        and the absence checks judge the run."""
+        if self.stdin_closed:
+            return
         try:
             self.proc.stdin.write(text.encode("latin-1") + b"\n")
             self.proc.stdin.flush()
-        except BrokenPipeError:
-            raise TranscriptError(f"{where}: the program stopped reading its input") from None
+        except (BrokenPipeError, ConnectionResetError):
+            self.stdin_closed = True
 
     def expect(self, kind, pattern, exact, first_of_block, where):
         """Reads up to the line that meets the expectation; inside an exact
@@ -231,7 +239,7 @@ class Run:
     def finish(self):
         try:
             self.proc.stdin.close()
-        except BrokenPipeError:
+        except (BrokenPipeError, ConnectionResetError):
             pass
         remaining = max(0.0, self.deadline - time.monotonic())
         try:
