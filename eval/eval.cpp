@@ -48,51 +48,48 @@ constexpr std::array<std::array<int, csqBOARD>, 2> RgdsqRookScan() {
 }
 constexpr auto rgdsqRookScan = RgdsqRookScan();
 
+// Tables of the pieces other than pawns and kings, by kind.
+constexpr std::array<const PSTCO*, 6> rgppstcoPiece = {nullptr, &rgpstKnight, &rgpstBishop,
+                                                       &rgpstRook, &rgpstQueen, nullptr};
+
 // Piece-square sum of one side's pieces on the board.
 VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
     const PI* ppi = &pcon->rgpi[co][0];
     const PI* ppiEnd = ppi + pcon->rgcpi[co];
-    const int isqKing = ppi->isq;
-    const PST& pstPawn = rgpstPawn[fMiddle ? pstShelter[isqKing] : 1][co];
     VAL val = 0;
-    for (; ppi < ppiEnd; ppi++) {
-        if (ppi->fCaptured)
-            continue;
-        const int isq = ppi->isq;
-        switch (ppi->pc) {
-        case pcPAWN:
-            val += pstPawn[isq];
-            break;
-        case pcKNIGHT:
-        case pcBISHOP: {
-            val += (ppi->pc == pcKNIGHT ? rgpstKnight : rgpstBishop)[co][isq];
-            if (const int dsq = rgdsqBlocked[co][isq]) {
-                const PI* ppiBlocked = pcon->rgsq[isq + dsq].ppi;
-                if (ppiBlocked != nullptr && ppiBlocked->pc == pcPAWN && ppiBlocked->co == co)
-                    val -= valBLOCKED;
-            }
-            break;
-        }
-        case pcROOK:
-            val += rgpstRook[co][isq];
-            break;
-        case pcQUEEN:
-            val += rgpstQueen[co][isq];
-            break;
-        default:  // the king
-            if (!fMiddle) {
-                val += rgpstKingEnd[co][isq];
-                break;
-            }
-            val += rgpstKingMiddle[co][isq];
-            if (const int dsq = rgdsqRookScan[co][isq]) {
-                for (int isqT = isq + dsq; FIsqOnBoard(isqT); isqT += dsq) {
+    // The king, always the first entry (it can be captured in a capture line).
+    const int isqKing = ppi->isq;
+    if (!ppi->fCaptured) {
+        if (!fMiddle) {
+            val += rgpstKingEnd[co][isqKing];
+        } else {
+            val += rgpstKingMiddle[co][isqKing];
+            if (const int dsq = rgdsqRookScan[co][isqKing]) {
+                for (int isqT = isqKing + dsq; FIsqOnBoard(isqT); isqT += dsq) {
                     const PI* ppiT = pcon->rgsq[isqT].ppi;
                     if (ppiT != nullptr && ppiT->pc == pcROOK && ppiT->co == co)
                         val -= valROOKSHUT;
                 }
             }
-            break;
+        }
+    }
+    const PST& pstPawn = rgpstPawn[fMiddle ? pstShelter[isqKing] : 1][co];
+    for (ppi++; ppi < ppiEnd; ppi++) {
+        if (ppi->fCaptured)
+            continue;
+        const int isq = ppi->isq;
+        const int pc = ppi->pc;
+        if (pc == pcPAWN) {
+            val += pstPawn[isq];
+            continue;
+        }
+        val += (*rgppstcoPiece[pc])[co][isq];
+        if (pc <= pcBISHOP) {
+            if (const int dsq = rgdsqBlocked[co][isq]) {
+                const PI* ppiBlocked = pcon->rgsq[isq + dsq].ppi;
+                if (ppiBlocked != nullptr && ppiBlocked->pc == pcPAWN && ppiBlocked->co == co)
+                    val -= valBLOCKED;
+            }
         }
     }
     return val;

@@ -15,8 +15,8 @@ inline CM* PcmEmit(CM* pcm, int isqFrom, int isqTo, std::int32_t iOrder, std::ui
 
 inline bool FPromotionRank(int isq) { return isq >= 112 || isq <= 7; }
 
-CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, int fCapturesOnly,
-               CM* pcm) {
+template <bool fCapturesOnly>
+inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* pcm) {
     const int isq = ppi->isq;
     const int dsqPush = co == coWHITE ? 16 : -16;
     const int rgdsqCap[2] = {co == coWHITE ? 15 : -15, co == coWHITE ? 17 : -17};
@@ -39,7 +39,7 @@ CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, int fCap
             pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE + 100, cmfCAPTURE | cmfEP);
         }
     }
-    if (fCapturesOnly)
+    if constexpr (fCapturesOnly)
         return pcm;
     const int isqTo = isq + dsqPush;
     if (pcon->rgsq[isqTo].ppi != nullptr)
@@ -58,8 +58,8 @@ CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, int fCap
 }
 
 // Single steps of a knight or a king.
-inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, const int* pdsq,
-                       int fCapturesOnly, CM* pcm) {
+template <bool fCapturesOnly>
+inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, const int* pdsq, CM* pcm) {
     const int isq = ppi->isq;
     for (; *pdsq != 0; pdsq++) {
         const int isqTo = isq + *pdsq;
@@ -67,7 +67,7 @@ inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, const int* pdsq,
             continue;
         const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
         if (ppiVictim == nullptr) {
-            if (!fCapturesOnly)
+            if constexpr (!fCapturesOnly)
                 pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
         } else if (ppiVictim->co != co) {
             pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE | (ppiVictim->val - ppi->pc), cmfCAPTURE);
@@ -76,14 +76,14 @@ inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, const int* pdsq,
     return pcm;
 }
 
-inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, const int* pdsq,
-                        int fCapturesOnly, CM* pcm) {
+template <bool fCapturesOnly>
+inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, const int* pdsq, CM* pcm) {
     const int isq = ppi->isq;
     for (; *pdsq != 0; pdsq++) {
         for (int isqTo = isq + *pdsq; FIsqOnBoard(isqTo); isqTo += *pdsq) {
             const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
             if (ppiVictim == nullptr) {
-                if (!fCapturesOnly)
+                if constexpr (!fCapturesOnly)
                     pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
                 continue;
             }
@@ -121,9 +121,9 @@ CM* PcmGenCastling(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* 
     return pcm;
 }
 
-}  // namespace
 
-void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
+template <bool fCapturesOnly>
+void VGenMovesT(CON* pcon, STE* pste) {
     const int co = pste->co;
     CM* pcm = pste->pcmFirst;
     const PI* ppi = &pcon->rgpi[co][0];
@@ -133,28 +133,38 @@ void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
             continue;
         switch (ppi->pc) {
         case pcPAWN:
-            pcm = PcmGenPawn(pcon, pste, ppi, co, fCapturesOnly, pcm);
+            pcm = PcmGenPawn<fCapturesOnly>(pcon, pste, ppi, co, pcm);
             break;
         case pcKNIGHT:
-            pcm = PcmGenSteps(pcon, ppi, co, rgdsqKnight, fCapturesOnly, pcm);
+            pcm = PcmGenSteps<fCapturesOnly>(pcon, ppi, co, rgdsqKnight, pcm);
             break;
         case pcKING:
-            if (!pste->fInCheck && !fCapturesOnly)
-                pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
-            pcm = PcmGenSteps(pcon, ppi, co, rgdsqQueen, fCapturesOnly, pcm);
+            if constexpr (!fCapturesOnly)
+                if (!pste->fInCheck)
+                    pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
+            pcm = PcmGenSteps<fCapturesOnly>(pcon, ppi, co, rgdsqQueen, pcm);
             break;
         case pcBISHOP:
-            pcm = PcmGenSlides(pcon, ppi, co, rgdsqBishop, fCapturesOnly, pcm);
+            pcm = PcmGenSlides<fCapturesOnly>(pcon, ppi, co, rgdsqBishop, pcm);
             break;
         case pcROOK:
-            pcm = PcmGenSlides(pcon, ppi, co, rgdsqRook, fCapturesOnly, pcm);
+            pcm = PcmGenSlides<fCapturesOnly>(pcon, ppi, co, rgdsqRook, pcm);
             break;
         default:
-            pcm = PcmGenSlides(pcon, ppi, co, rgdsqQueen, fCapturesOnly, pcm);
+            pcm = PcmGenSlides<fCapturesOnly>(pcon, ppi, co, rgdsqQueen, pcm);
             break;
         }
     }
     (pste + 1)->pcmFirst = pcm;
+}
+
+}  // namespace
+
+void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
+    if (fCapturesOnly)
+        VGenMovesT<true>(pcon, pste);
+    else
+        VGenMovesT<false>(pcon, pste);
 }
 
 void VGenLegalMoves(CON* pcon, STE* pste) {
