@@ -7,6 +7,7 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "frontend/winboard.h"
 #include "position/makemove.h"
 #include "position/perft.h"
 #include "position/position.h"
@@ -34,6 +35,7 @@ protected:
         pcon->plyMax = 0;
         pcon->smode = smodeIdle;
         VSetTimeControl(pcon, 1, 1000000000, 0);
+        iProtover = 2;
     }
 
     CON* pcon = &conMain;
