@@ -19,10 +19,16 @@ void VSetTime(CON* pcon) {
     const std::uint32_t tmClock = static_cast<std::uint32_t>(pcon->tmUs);
     std::uint32_t tmTarget;
     switch (pcon->tck) {
-    case tckFIXED:
-        pcon->tmEnd = pcon->tmStart + static_cast<std::uint32_t>(pcon->tmTc);
+    case tckFIXED: {
+        // The time per move is the most the interface allows: stop a tenth
+        // short of it (at most a second), so that the unwinding, the move line
+        // and the pipe to the interface fit before its clock runs out.
+        const std::uint32_t tmMove = static_cast<std::uint32_t>(pcon->tmTc);
+        const std::uint32_t tmMargin = tmMove / 10 < 1000 ? tmMove / 10 : 1000;
+        pcon->tmEnd = pcon->tmStart + (tmMove - tmMargin);
         pcon->tmExtra = 0;
         return;
+    }
     case tckINC: {
         const std::uint32_t tmInc = static_cast<std::uint32_t>(pcon->tmInc);
         if (tmInc > 0) {

@@ -10,7 +10,9 @@ struct TIMECASE {
 
 TEST_F(EngineTest, TimeBudgets) {
     const TIMECASE rgcase[] = {
-        {1, 5000, 0, 100000, 0, 5000, 0},             // st 5
+        {1, 5000, 0, 100000, 0, 4500, 0},             // st 5: a tenth kept in hand
+        {1, 60000, 0, 60000, 0, 59000, 0},            // st 60: at most a second kept
+        {1, 0, 0, 60000, 0, 0, 0},                    // nothing to keep
         {40, 300000, 0, 300000, 0, 9090, 27270},      // 40 moves in 5 minutes, move 1
         {40, 300000, 0, 300000, 78, 80000, 70000},    // move 40 of the period
         {40, 300000, 0, 300000, 80, 9090, 27270},     // the next period begins
