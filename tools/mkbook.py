@@ -444,13 +444,15 @@ def build_tree(lines):
 
 class Pos:
     """One position of the data, all its move orders merged."""
-    __slots__ = ("key", "board", "moves", "names", "defname")
+    __slots__ = ("key", "board", "moves", "names", "defname", "ply", "defply")
 
     def __init__(self, key, board):
         self.key, self.board = key, board
         self.moves = {}      # SAN -> [key after it, data lines through it]
         self.names = []      # (eco, name) of the data lines ending here
         self.defname = None  # name of the shortest data line through here
+        self.ply = None      # plies from the start
+        self.defply = None   # where that shortest line ends
 
 
 def build_graph(root):
@@ -464,6 +466,7 @@ def build_graph(root):
         if pos is None:
             pos = graph[key] = Pos(key, node.board)
         pos.names.extend(node.names)
+        pos.ply = node.ply
         best = (node.ply, node.names[0][1]) if node.names else None
         for c in node.children:
             ckey, cbest = visit(c)
@@ -478,7 +481,7 @@ def build_graph(root):
     sys.setrecursionlimit(10000)
     visit(root)
     for key, pos in graph.items():
-        pos.defname = shortest[key][1] if key in shortest else ""
+        pos.defply, pos.defname = shortest[key] if key in shortest else (None, "")
     return graph
 
 
@@ -607,8 +610,14 @@ h3 e5
 """
 
 # Data moves a side in its repertoire never plays although the fallback rule
-# would choose them: (moves before, move).
-AVOID = set()
+# would choose them (sidelines whose data line names the gambit only after the
+# reply): (moves before, move).
+AVOID = {
+    ("e4 e5 Nf3 Nc6 d3", "f5"),
+    ("e4 e5 Qh5 Nc6 Bc4", "Nh6"),
+    ("e4 c5 c4 d6 Nc3 Nc6 g3", "h5"),
+    ("e3 e5 Bc4", "b5"),
+}
 
 GAMBIT_RE = re.compile(r"(?:^|\s)((?:\S+\s+)?\S*(?:Gambit|gambit))\b")
 
@@ -668,26 +677,28 @@ class Repertoire:
                 self.explicit.setdefault(key, set()).add(san)
             b = b.make(m)
 
-    def approved(self, pos):
-        """The moves the side to move plays in pos while in its repertoire."""
+    def approved(self, pos, named):
+        """The moves the side to move plays in pos while in its repertoire;
+        named: the gambits the data has named on the way to pos."""
         if pos.key in self.explicit:
             return self.explicit[pos.key]
         if pos.key not in self.cache:
-            self.cache[pos.key] = self._fallback(pos)
+            self.cache[pos.key] = self._fallback(pos, named)
         return self.cache[pos.key]
 
-    def _fallback(self, pos):
+    def names_of(self, key):
+        """The data's names for a position: of the lines that end there."""
+        return [name for _, name in self.graph[key].names]
+
+    def _fallback(self, pos, own):
         # A move starts a gambit of its own when the data names the position
-        # after it with a gambit that the position before it is not named by.
-        own = gambit_phrases(pos.defname)
-        for _, name in pos.names:
-            own |= gambit_phrases(name)
+        # after it with a gambit not named on the way to the position before.
         ranked = sorted(pos.moves.items(), key=lambda kv: -kv[1][1])  # stable: data order on ties
         for san, (ckey, weight) in ranked:
             if (pos.key, san) in self.avoid:
                 continue
             # Taking material offered is no gambit of one's own.
-            if "x" not in san and any(gambit_phrases(name) - own for _, name in self.graph[ckey].names):
+            if "x" not in san and any(gambit_phrases(name) - own for name in self.names_of(ckey)):
                 continue
             self.fallback_log.append((self.where, pos, san, ranked))
             return {san}
@@ -715,6 +726,7 @@ class Writer:
         self.graph, self.rep = graph, rep
         self.walked = {}    # position key -> mark states it was walked with
         self.path = []      # (ply, move text) of the current path
+        self.named = [set()]  # gambits named on the way, per ply of the path
         self.start = 0      # ply where the line being built starts
         self.out = []
         self.cplies = 0
@@ -758,7 +770,8 @@ class Writer:
         seen.append(marks)
         side = pos.board.side
         self.rep.where = " ".join(text for _, text in self.path)
-        approved = set() if marks[side] else self.rep.approved(pos)
+        named = self.named[-1] | set().union(*(gambit_phrases(n) for _, n in pos.names))
+        approved = set() if marks[side] else self.rep.approved(pos, named)
         order = sorted(pos.moves.items(), key=lambda kv: (kv[0] not in approved, -kv[1][1]))
         for san, (ckey, _) in order:
             child_marks = marks
@@ -769,8 +782,10 @@ class Writer:
             if self.start > ply:
                 self.start = ply
             self.path.append((ply, text))
+            self.named.append(named)
             self.cplies = max(self.cplies, ply + 1)
             self.walk(ckey, child_marks)
+            self.named.pop()
             self.path.pop()
             # The next move at this ply starts a new line here.
             self.start = min(self.start, ply)
