@@ -810,23 +810,26 @@ HEADER = """\
 #     Yugoslav Attack against the Dragon, the Richter-Rauzer against the
 #     Classical.
 #   1.e4 e6: 3.Nc3 (4.e5 against the Winawer, 4.Bg5 or 4.e5 against the
-#     Classical).  1.e4 c6: the main line with 4.Nxe4.  1.e4 d6 / g6: 3.Nc3
-#     with the Classical or Austrian system.  1.e4 d5: 2.exd5.  1.e4 Nf6:
-#     the Modern Variation with 4.Nf3.
+#     Classical).  1.e4 c6: the main line with 4.Nxe4.  1.e4 d6: the Pirc
+#     with 4.Nf3 or 4.f4; 1.e4 g6: 3.Nc3.  1.e4 d5: 2.exd5.  1.e4 Nf6: the
+#     Modern Variation with 4.Nf3.
 #   1.d4 d5: the Queen's Gambit (4.Bg5 against the QGD, the main Slav, 3.Nf3
 #     against the QGA).
 #   1.d4 Nf6 2.c4: 4.e3 or 4.Qc2 against the Nimzo-Indian, 4.g3 against the
 #     Queen's Indian, the Classical King's Indian, the Exchange Grunfeld, the
-#     Modern Benoni with 7.e4, the Benko accepted.
+#     Modern Benoni with 6.e4, the Benko accepted, 3.dxe5 against the
+#     Budapest; 2.c4 or 2.g3 against the Dutch.
 # Tolvex's repertoire as Black:
 #   against 1.e4: 1...e5 (the Closed Ruy Lopez, 3...Bc5 or 3...Nf6 against
-#     the Italian, 3...Nf6 against the Scotch and the Four Knights, 3...d5
-#     against the King's Gambit) and the Sicilian Najdorf.
+#     the Italian, 4...Nf6 against the Scotch, 3...Nf6 against the Four
+#     Knights, the King's Gambit accepted with 3...d5) and the Sicilian
+#     (the Najdorf, 3...Bd7 against 3.Bb5+, 2...Nc6 against the Closed,
+#     2...Nf6 against the Alapin and 3...Nf6 against the Smith-Morra).
 #   against 1.d4: 1...Nf6 with the Nimzo-Indian (3.Nc3 Bb4), the Queen's
 #     Indian or QGD (3.Nf3 b6 / d5), 3...d5 against the Catalan, and the
 #     King's Indian (2...g6); 1...d5 with the Queen's Gambit Declined.
 #   against 1.c4: 1...e5 or 1...Nf6; against 1.Nf3: 1...d5 or 1...Nf6;
-#     1...d5 against 1.g3, 1.f4 and 1.Nc3; 1...e5 against 1.b3 and 1.b4.
+#     1...d5 against 1.g3, 1.f4 and 1.Nc3; 1...e5 against 1.b3, 1.b4, 1.h3.
 # After the opponent leaves its repertoire, Tolvex's side keeps answering
 # with the data's main reply (the move with the most data lines behind it
 # that does not start a gambit of its own).
