@@ -68,7 +68,7 @@ def eval_text(expr, where):
 
 
 def parse(path):
-    spec = {
+    plan = {
         "args": [],
         "files": [],
         "exit": 1,
@@ -102,16 +102,16 @@ def parse(path):
             if i == len(lines):
                 raise TranscriptError(f"{where}: @file without @end")
             i += 1
-            spec["files"].append((name, "".join(b + "\n" for b in body)))
+            plan["files"].append((name, "".join(b + "\n" for b in body)))
         elif line.startswith("@args"):
-            spec["args"] = shlex.split(line[len("@args"):])
+            plan["args"] = shlex.split(line[len("@args"):])
         elif line.startswith("@exit "):
             value = line[len("@exit "):].strip()
-            spec["exit"] = None if value == "any" else int(value)
+            plan["exit"] = None if value == "any" else int(value)
         elif line.startswith("@timeout "):
-            spec["timeout"] = float(line[len("@timeout "):])
+            plan["timeout"] = float(line[len("@timeout "):])
         elif line == "@stderr any":
-            spec["stderr_any"] = True
+            plan["stderr_any"] = True
         elif line == "@exact":
             blocks += 1
             exact = blocks
@@ -121,26 +121,26 @@ def parse(path):
             parts = line.split(" ", 2)
             if len(parts) != 3:
                 raise TranscriptError(f"{where}: @count needs a number and a regex")
-            spec["counts"].append((int(parts[1]), re.compile(parts[2]), where))
+            plan["counts"].append((int(parts[1]), re.compile(parts[2]), where))
         elif line == ">" or line.startswith("> "):
-            spec["steps"].append(("send", line[2:], where))
+            plan["steps"].append(("send", line[2:], where))
         elif line.startswith(">= "):
-            spec["steps"].append(("send", eval_text(line[3:], where), where))
+            plan["steps"].append(("send", eval_text(line[3:], where), where))
         elif line == "<" or line.startswith("< "):
-            spec["steps"].append(("expect", "text", line[2:], exact, where))
+            plan["steps"].append(("expect", "text", line[2:], exact, where))
         elif line.startswith("<= "):
-            spec["steps"].append(("expect", "text", eval_text(line[3:], where), exact, where))
+            plan["steps"].append(("expect", "text", eval_text(line[3:], where), exact, where))
         elif line.startswith("~ "):
-            spec["steps"].append(("expect", "regex", re.compile(line[2:]), exact, where))
+            plan["steps"].append(("expect", "regex", re.compile(line[2:]), exact, where))
         elif line.startswith("!< "):
-            spec["absent"].append(("text", line[3:], where))
+            plan["absent"].append(("text", line[3:], where))
         elif line.startswith("!~ "):
-            spec["absent"].append(("regex", re.compile(line[3:]), where))
+            plan["absent"].append(("regex", re.compile(line[3:]), where))
         else:
             raise TranscriptError(f"{where}: cannot read {line!r}")
     if exact is not None:
         raise TranscriptError(f"{path}: @exact without @endexact")
-    return spec
+    return plan
 
 
 def matches(kind, pattern, line):
@@ -154,18 +154,18 @@ def describe(kind, pattern):
 
 
 class Run:
-    def __init__(self, binary, spec, rundir):
-        self.spec = spec
-        self.deadline = time.monotonic() + spec["timeout"]
+    def __init__(self, binary, plan, rundir):
+        self.plan = plan
+        self.deadline = time.monotonic() + plan["timeout"]
         exe = os.path.join(rundir, "tolvex")
         shutil.copy2(binary, exe)
-        for name, body in spec["files"]:
+        for name, body in plan["files"]:
             target = os.path.join(rundir, name)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "w", encoding="utf-8", newline="") as f:
                 f.write(body)
         self.proc = subprocess.Popen(
-            ["./tolvex"] + spec["args"],
+            ["./tolvex"] + plan["args"],
             executable=exe,
             cwd=rundir,
             stdin=subprocess.PIPE,
@@ -263,14 +263,14 @@ class Run:
             self.proc.wait()
 
 
-def check(binary, spec):
+def check(binary, plan):
     with tempfile.TemporaryDirectory(prefix="tolvex-transcript-") as rundir:
-        run = Run(binary, spec, rundir)
+        run = Run(binary, plan, rundir)
         try:
             errors = []
             try:
                 block = None  # the exact block of the last expectation
-                for step in spec["steps"]:
+                for step in plan["steps"]:
                     if step[0] == "send":
                         run.send(step[1], step[2])
                     else:
@@ -285,19 +285,19 @@ def check(binary, spec):
                 run.finish()
             if not errors:
                 status = run.proc.returncode
-                if spec["exit"] is not None and status != spec["exit"]:
-                    errors.append(f"exit status {status}, expected {spec['exit']}")
-                for kind, pattern, where in spec["absent"]:
+                if plan["exit"] is not None and status != plan["exit"]:
+                    errors.append(f"exit status {status}, expected {plan['exit']}")
+                for kind, pattern, where in plan["absent"]:
                     for n, line in enumerate(run.output, 1):
                         if matches(kind, pattern, line):
                             errors.append(f"{where}: output line {n} is {line!r}, "
                                           f"which must not appear")
-                for count, regex, where in spec["counts"]:
+                for count, regex, where in plan["counts"]:
                     found = sum(1 for line in run.output if regex.fullmatch(line))
                     if found != count:
                         errors.append(f"{where}: {found} lines match ~/{regex.pattern}/, "
                                       f"expected {count}")
-                if run.stderr and not spec["stderr_any"]:
+                if run.stderr and not plan["stderr_any"]:
                     errors.append("output on standard error")
             return errors, run
         finally:
@@ -310,11 +310,11 @@ def main():
         return 2
     binary, path = sys.argv[1], sys.argv[2]
     try:
-        spec = parse(path)
+        plan = parse(path)
     except TranscriptError as exc:
         print(f"bad transcript: {exc}")
         return 2
-    errors, run = check(binary, spec)
+    errors, run = check(binary, plan)
     if not errors:
         print(f"{os.path.basename(path)}: ok ({len(run.output)} output lines)")
         return 0
