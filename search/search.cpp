@@ -8,11 +8,15 @@
 #include "position/makemove.h"
 #include "position/tables.h"
 #include "search/search.h"
+#include "search/movecheck.h"
 #include "search/rep.h"
 
 namespace {
 
 constexpr std::uint64_t cnodePOLL = 2000;
+
+// Set at the root: whether the fast attack tests of movecheck.h apply.
+bool fLegalRoot = false;
 
 // Guards for lines that would run off the state stack or the move stack
 // (long check-extension or capture sequences). They never act in a search
@@ -97,65 +101,6 @@ void VCheckClock(CON* pcon) {
         pcon->fTimeout = 1;
 }
 
-// In a search from a legal root every position the main search meets is
-// legal: neither king is attacked by the side to move. Then a move that is
-// not a king move, castling or en passant can expose its own king only along
-// a line through its from-square, and checks the other king only directly
-// from its to-square or along a line through its from-square. These tests
-// give the same answer as the full attack test, more cheaply.
-bool fLegalRoot = false;
-
-// Whether the first piece beyond isqFrom, seen from isqKing, is a slider of
-// coAttacker moving along that line.
-inline bool FAttackThrough(const CON* pcon, int isqKing, int isqFrom, int coAttacker) {
-    const int idx = isqKing - isqFrom + 128;
-    const std::int32_t bf = rgbfAttack[idx];
-    if ((bf & (rgbfPiece[pcBISHOP * 2] | rgbfPiece[pcROOK * 2])) == 0)
-        return false;
-    const int dsq = -rgdsqAttack[idx];
-    int isq = isqKing + dsq;
-    while (FIsqOnBoard(isq) && pcon->rgsq[isq].ppi == nullptr)
-        isq += dsq;
-    if (!FIsqOnBoard(isq))
-        return false;
-    const PI* ppi = pcon->rgsq[isq].ppi;
-    if (ppi->co != coAttacker)
-        return false;
-    return ppi->pc == pcQUEEN ||
-           ppi->pc == ((bf & rgbfPiece[pcBISHOP * 2]) ? pcBISHOP : pcROOK);
-}
-
-// Whether the piece of kind pc and colour co on isqTo attacks isqKing.
-inline bool FAttackFrom(const CON* pcon, int isqKing, int isqTo, int pc, int co) {
-    const int idx = isqKing - isqTo + 128;
-    if ((rgbfAttack[idx] & rgbfPiece[pc * 2 + co]) == 0)
-        return false;
-    if (!rgfSlider[pc])
-        return true;
-    const int dsq = rgdsqAttack[idx];
-    for (int isq = isqTo + dsq; isq != isqKing; isq += dsq)
-        if (pcon->rgsq[isq].ppi != nullptr)
-            return false;
-    return true;
-}
-
-// After the move from pste: is the mover's own king attacked?
-inline bool FLeavesKingAttacked(const CON* pcon, const STE* pste, const CM* pcm, int co) {
-    if (fLegalRoot && !pste->fInCheck && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0 &&
-        pcon->rgsq[pcm->isqTo].ppi->pc != pcKING)
-        return FAttackThrough(pcon, IsqKing(pcon, co), pcm->isqFrom, co ^ 1);
-    return FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1);
-}
-
-// After the move: does it check the other king?
-inline bool FGivesCheck(const CON* pcon, const CM* pcm, int co) {
-    const int isqKing = IsqKing(pcon, co ^ 1);
-    if (fLegalRoot && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0)
-        return FAttackFrom(pcon, isqKing, pcm->isqTo, pcon->rgsq[pcm->isqTo].ppi->pc, co) ||
-               FAttackThrough(pcon, isqKing, pcm->isqFrom, co);
-    return FAttackedInline(pcon, isqKing, co);
-}
-
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
 }
@@ -222,7 +167,7 @@ VAL ValSearch(CON* pcon, STE* pste) {
     const bool fInRep = FRepInsert(pcon, hashk);
 
     if (fRoot) {
-        fLegalRoot = !FAttackedInline(pcon, IsqKing(pcon, co ^ 1), co);
+        fLegalRoot = FLegalRoot(pcon, pste);
         VGenLegalMoves(pcon, pste);
         pcon->ccmRoot = CcmOfSte(pste);
     } else {
@@ -272,7 +217,7 @@ VAL ValSearch(CON* pcon, STE* pste) {
             VMakeMoveInline(pcon, pste, pcm);
         } else {
             VMakeMoveInline(pcon, pste, pcm);
-            if (FLeavesKingAttacked(pcon, pste, pcm, co)) {
+            if (FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot)) {
                 VUnmakeMoveInline(pcon, pste, pcm);
                 continue;
             }
@@ -284,7 +229,7 @@ VAL ValSearch(CON* pcon, STE* pste) {
                 return 0;
             }
         }
-        if (FGivesCheck(pcon, pcm, co)) {
+        if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
             psteNext->fInCheck = 1;
             psteNext->plyDepth = pste->plyDepth;
         } else {

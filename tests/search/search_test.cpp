@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "frontend/winboard.h"
+#include "search/movecheck.h"
 #include "search/rep.h"
 #include "tests/search/engine_fixture.h"
 
@@ -117,4 +118,47 @@ TEST_F(EngineTest, DepthLimitAndSameResultTwice) {
     // Same lines but for the times.
     EXPECT_EQ(std::regex_replace(sz1, std::regex("(\n|^)(\\d+ -?\\d+) \\d+ "), "$1$2 "),
               std::regex_replace(sz2, std::regex("(\n|^)(\\d+ -?\\d+) \\d+ "), "$1$2 "));
+}
+
+// The search's fast tests after a move agree with the full attack test in
+// every position of the perft trees below some legal positions.
+namespace {
+
+void VCompareMoveChecks(CON* pcon, STE* pste, int plyDepth, int* pcMoves) {
+    VGenMoves(pcon, pste, 0);
+    const int co = pste->co;
+    for (CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
+        VMakeMove(pcon, pste, pcm);
+        const bool fIllegal = FAttacked(pcon, IsqKing(pcon, co), co ^ 1) != 0;
+        ASSERT_EQ(FLeavesKingAttacked(pcon, pste, pcm, co, true), fIllegal);
+        if (!fIllegal) {
+            const bool fCheck = FAttacked(pcon, IsqKing(pcon, co ^ 1), co) != 0;
+            ASSERT_EQ(FGivesCheck(pcon, pcm, co, true), fCheck);
+            ++*pcMoves;
+            if (plyDepth > 1) {
+                (pste + 1)->fInCheck = fCheck;
+                VCompareMoveChecks(pcon, pste + 1, plyDepth - 1, pcMoves);
+            }
+        }
+        VUnmakeMove(pcon, pste, pcm);
+    }
+}
+
+}  // namespace
+
+TEST_F(EngineTest, FastMoveChecksAgreeWithTheAttackTest) {
+    const char* rgszFen[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+    };
+    for (const char* szFen : rgszFen) {
+        SetUpFen(szFen);
+        ASSERT_TRUE(FLegalRoot(pcon, Root()));
+        int cMoves = 0;
+        VCompareMoveChecks(pcon, Root(), 3, &cMoves);
+        EXPECT_GT(cMoves, 100) << szFen;
+    }
 }

@@ -1,0 +1,72 @@
+// movecheck.h: attack tests after a move, for the main search. With a legal
+// position at the root (the side to move cannot take the other king) they
+// answer as the full attack test does, more cheaply.
+#pragma once
+
+#include "position/position.h"
+#include "position/tables.h"
+
+// Whether the position of pste is legal: the side not to move is not attacked.
+inline bool FLegalRoot(const CON* pcon, const STE* pste) {
+    return !FAttackedInline(pcon, IsqKing(pcon, pste->co ^ 1), pste->co);
+}
+
+// In a search from a legal root every position the main search meets is
+// legal: neither king is attacked by the side to move. Then a move that is
+// not a king move, castling or en passant can expose its own king only along
+// a line through its from-square, and checks the other king only directly
+// from its to-square or along a line through its from-square. These tests
+// give the same answer as the full attack test, more cheaply.
+
+// Whether the first piece beyond isqFrom, seen from isqKing, is a slider of
+// coAttacker moving along that line.
+inline bool FAttackThrough(const CON* pcon, int isqKing, int isqFrom, int coAttacker) {
+    const int idx = isqKing - isqFrom + 128;
+    const std::int32_t bf = rgbfAttack[idx];
+    if ((bf & (rgbfPiece[pcBISHOP * 2] | rgbfPiece[pcROOK * 2])) == 0)
+        return false;
+    const int dsq = -rgdsqAttack[idx];
+    int isq = isqKing + dsq;
+    while (FIsqOnBoard(isq) && pcon->rgsq[isq].ppi == nullptr)
+        isq += dsq;
+    if (!FIsqOnBoard(isq))
+        return false;
+    const PI* ppi = pcon->rgsq[isq].ppi;
+    if (ppi->co != coAttacker)
+        return false;
+    return ppi->pc == pcQUEEN ||
+           ppi->pc == ((bf & rgbfPiece[pcBISHOP * 2]) ? pcBISHOP : pcROOK);
+}
+
+// Whether the piece of kind pc and colour co on isqTo attacks isqKing.
+inline bool FAttackFrom(const CON* pcon, int isqKing, int isqTo, int pc, int co) {
+    const int idx = isqKing - isqTo + 128;
+    if ((rgbfAttack[idx] & rgbfPiece[pc * 2 + co]) == 0)
+        return false;
+    if (!rgfSlider[pc])
+        return true;
+    const int dsq = rgdsqAttack[idx];
+    for (int isq = isqTo + dsq; isq != isqKing; isq += dsq)
+        if (pcon->rgsq[isq].ppi != nullptr)
+            return false;
+    return true;
+}
+
+// After the move from pste: is the mover's own king attacked?
+inline bool FLeavesKingAttacked(const CON* pcon, const STE* pste, const CM* pcm, int co,
+                                bool fLegalRoot) {
+    if (fLegalRoot && !pste->fInCheck && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0 &&
+        pcon->rgsq[pcm->isqTo].ppi->pc != pcKING)
+        return FAttackThrough(pcon, IsqKing(pcon, co), pcm->isqFrom, co ^ 1);
+    return FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1);
+}
+
+// After the move: does it check the other king?
+inline bool FGivesCheck(const CON* pcon, const CM* pcm, int co, bool fLegalRoot) {
+    const int isqKing = IsqKing(pcon, co ^ 1);
+    if (fLegalRoot && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0)
+        return FAttackFrom(pcon, isqKing, pcm->isqTo, pcon->rgsq[pcm->isqTo].ppi->pc, co) ||
+               FAttackThrough(pcon, isqKing, pcm->isqFrom, co);
+    return FAttackedInline(pcon, isqKing, co);
+}
+
