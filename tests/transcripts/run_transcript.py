@@ -32,6 +32,8 @@ Transcript format, one directive per line:
   @exact            the expectations up to "@endexact" must match consecutive
   @endexact         output lines; the first of them may come after unmatched lines.
                     Input lines may be sent inside the block.
+  @none REGEX       no output line read while the next expectation is looked
+                    for (from the previous one on) may match REGEX in full
   !< TEXT           no output line at all may equal TEXT
   !~ REGEX          no output line at all may match REGEX in full
   @count N REGEX    exactly N output lines match REGEX in full
@@ -132,6 +134,8 @@ def parse(path):
             plan["steps"].append(("expect", "text", eval_text(line[3:], where), exact, where))
         elif line.startswith("~ "):
             plan["steps"].append(("expect", "regex", re.compile(line[2:]), exact, where))
+        elif line.startswith("@none "):
+            plan["steps"].append(("none", re.compile(line[len("@none "):]), where))
         elif line.startswith("!< "):
             plan["absent"].append(("text", line[3:], where))
         elif line.startswith("!~ "):
@@ -181,6 +185,7 @@ class Run:
         self.errreader.start()
         self.next = 0  # index of the next output line to look at
         self.stdin_closed = False
+        self.none = []  # (regex, where) barred until the next expectation is met
 
     def _read_stdout(self):
         for raw in self.proc.stdout:
@@ -230,7 +235,12 @@ class Run:
             line = self.next_line(what)
             if line is None:
                 raise TranscriptError(f"{where}: output ended before {describe(kind, pattern)}")
+            for regex, where_none in self.none:
+                if regex.fullmatch(line):
+                    raise TranscriptError(
+                        f"{where_none}: {line!r} appeared before {describe(kind, pattern)}")
             if matches(kind, pattern, line):
+                self.none = []
                 return
             if exact and not first_of_block:
                 raise TranscriptError(
@@ -273,6 +283,8 @@ def check(binary, plan):
                 for step in plan["steps"]:
                     if step[0] == "send":
                         run.send(step[1], step[2])
+                    elif step[0] == "none":
+                        run.none.append((step[1], step[2]))
                     else:
                         _, kind, pattern, exact, where = step
                         first_of_block = exact is not None and exact != block
