@@ -57,42 +57,51 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
     return pcm;
 }
 
-// Single steps of a knight or a king.
-template <bool fCapturesOnly>
-inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, const int* pdsq, CM* pcm) {
-    const int isq = ppi->isq;
-    for (; *pdsq != 0; pdsq++) {
-        const int isqTo = isq + *pdsq;
-        if (!FIsqOnBoard(isqTo))
-            continue;
-        const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
-        if (ppiVictim == nullptr) {
-            if constexpr (!fCapturesOnly)
-                pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
-        } else if (ppiVictim->co != co) {
-            pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE | (ppiVictim->val - ppi->pc), cmfCAPTURE);
-        }
+// One step of a knight or a king, and one ray of a slider: the direction is
+// a constant, so every step's board test folds into the code.
+template <bool fCapturesOnly, int dsq>
+inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm) {
+    const int isqTo = isq + dsq;
+    if (!FIsqOnBoard(isqTo))
+        return pcm;
+    const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
+    if (ppiVictim == nullptr) {
+        if constexpr (!fCapturesOnly)
+            pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
+    } else if (ppiVictim->co != co) {
+        pcm = PcmEmit(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE);
     }
     return pcm;
 }
 
-template <bool fCapturesOnly>
-inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, const int* pdsq, CM* pcm) {
-    const int isq = ppi->isq;
-    for (; *pdsq != 0; pdsq++) {
-        for (int isqTo = isq + *pdsq; FIsqOnBoard(isqTo); isqTo += *pdsq) {
-            const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
-            if (ppiVictim == nullptr) {
-                if constexpr (!fCapturesOnly)
-                    pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
-                continue;
-            }
-            if (ppiVictim->co != co)
-                pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE | (ppiVictim->val - ppi->pc),
-                              cmfCAPTURE);
-            break;
+template <bool fCapturesOnly, int dsq>
+inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm) {
+    for (int isqTo = isq + dsq; FIsqOnBoard(isqTo); isqTo += dsq) {
+        const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
+        if (ppiVictim == nullptr) {
+            if constexpr (!fCapturesOnly)
+                pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
+            continue;
         }
+        if (ppiVictim->co != co)
+            pcm = PcmEmit(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE);
+        break;
     }
+    return pcm;
+}
+
+// A capture's key is 0x20000 plus the victim's value less the mover's kind.
+template <bool fCapturesOnly, int... rgdsq>
+inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, CM* pcm) {
+    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
+    ((pcm = PcmGenStep<fCapturesOnly, rgdsq>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    return pcm;
+}
+
+template <bool fCapturesOnly, int... rgdsq>
+inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, CM* pcm) {
+    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
+    ((pcm = PcmGenRay<fCapturesOnly, rgdsq>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
     return pcm;
 }
 
@@ -136,22 +145,22 @@ void VGenMovesT(CON* pcon, STE* pste) {
             pcm = PcmGenPawn<fCapturesOnly>(pcon, pste, ppi, co, pcm);
             break;
         case pcKNIGHT:
-            pcm = PcmGenSteps<fCapturesOnly>(pcon, ppi, co, rgdsqKnight, pcm);
+            pcm = PcmGenSteps<fCapturesOnly, 14, 31, 33, 18, -14, -31, -33, -18>(pcon, ppi, co, pcm);
             break;
         case pcKING:
             if constexpr (!fCapturesOnly)
                 if (!pste->fInCheck)
                     pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
-            pcm = PcmGenSteps<fCapturesOnly>(pcon, ppi, co, rgdsqQueen, pcm);
+            pcm = PcmGenSteps<fCapturesOnly, -1, 1, 16, -16, 15, 17, -15, -17>(pcon, ppi, co, pcm);
             break;
         case pcBISHOP:
-            pcm = PcmGenSlides<fCapturesOnly>(pcon, ppi, co, rgdsqBishop, pcm);
+            pcm = PcmGenSlides<fCapturesOnly, 15, 17, -15, -17>(pcon, ppi, co, pcm);
             break;
         case pcROOK:
-            pcm = PcmGenSlides<fCapturesOnly>(pcon, ppi, co, rgdsqRook, pcm);
+            pcm = PcmGenSlides<fCapturesOnly, -1, 1, 16, -16>(pcon, ppi, co, pcm);
             break;
         default:
-            pcm = PcmGenSlides<fCapturesOnly>(pcon, ppi, co, rgdsqQueen, pcm);
+            pcm = PcmGenSlides<fCapturesOnly, -1, 1, 16, -16, 15, 17, -15, -17>(pcon, ppi, co, pcm);
             break;
         }
     }
@@ -173,7 +182,11 @@ void VGenLegalMoves(CON* pcon, STE* pste) {
     CM* pcm = pste->pcmFirst;
     while (pcm < (pste + 1)->pcmFirst) {
         VMakeMove(pcon, pste, pcm);
-        const int fIllegal = FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1);
+        // Taking the king is no move either: it is only there when a set-up
+        // position left the side not to move in check, and played as a game
+        // move it would leave a side without its king.
+        const int fIllegal = FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1) ||
+                             ((pcm->cmf & cmfCAPTURE) && pste->ppiCaptured->pc == pcKING);
         VUnmakeMove(pcon, pste, pcm);
         if (fIllegal) {
             CM* pcmLast = --(pste + 1)->pcmFirst;
