@@ -137,3 +137,16 @@ TEST_F(PositionTest, UndoReplaysAllButTheLastMove) {
     EXPECT_EQ(Root()->co, coBLACK);
     EXPECT_TRUE(FPositionOk(pcon, Root()));
 }
+
+TEST_F(PositionTest, UndoneMoveReplaysToTheSameKeys) {
+    SetUpFen(szSTARTFEN);
+    ASSERT_EQ(FAdvance(pcon, "g1f3"), 1);
+    const HASHK hashk = pcon->game.arghashk[1];
+    const HASHK hashkFull = pcon->game.arghashkFull[1];
+    VUndoMove(pcon);
+    EXPECT_EQ(pcon->game.ccm, 0);
+    EXPECT_EQ(Root()->hashk, pcon->game.arghashk[0]);
+    ASSERT_EQ(FAdvance(pcon, "g1f3"), 1);
+    EXPECT_EQ(pcon->game.arghashk[1], hashk);
+    EXPECT_EQ(pcon->game.arghashkFull[1], hashkFull);
+}

@@ -16,6 +16,9 @@ Transcript format, one directive per line:
 
   # text            a comment (only at the start of a line); blank lines are skipped
   @args A B ...     command-line arguments, split as a shell would
+  @inplace          run the binary where it was built (with the settings file
+                    beside it) instead of a copy; the working directory is
+                    still a fresh temporary one
   @file NAME        a file written into the run directory; its lines follow,
   ...               verbatim, up to a line holding only "@end"
   @end
@@ -76,6 +79,7 @@ def parse(path):
         "exit": 1,
         "timeout": 60.0,
         "stderr_any": False,
+        "inplace": False,
         "steps": [],  # ("send", text, where) or ("expect", kind, pattern, exact, where)
         "absent": [],  # (kind, pattern, where)
         "counts": [],  # (n, regex, where)
@@ -112,6 +116,8 @@ def parse(path):
             plan["exit"] = None if value == "any" else int(value)
         elif line.startswith("@timeout "):
             plan["timeout"] = float(line[len("@timeout "):])
+        elif line == "@inplace":
+            plan["inplace"] = True
         elif line == "@stderr any":
             plan["stderr_any"] = True
         elif line == "@exact":
@@ -161,8 +167,11 @@ class Run:
     def __init__(self, binary, plan, rundir):
         self.plan = plan
         self.deadline = time.monotonic() + plan["timeout"]
-        exe = os.path.join(rundir, "tolvex")
-        shutil.copy2(binary, exe)
+        if plan["inplace"]:
+            exe = os.path.abspath(binary)
+        else:
+            exe = os.path.join(rundir, "tolvex")
+            shutil.copy2(binary, exe)
         for name, body in plan["files"]:
             target = os.path.join(rundir, name)
             os.makedirs(os.path.dirname(target), exist_ok=True)

@@ -1,0 +1,10 @@
+# Runs the bench and compares its total node count with the expected one.
+execute_process(COMMAND ${BENCH} ${DEPTH} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "bench failed (${rc}):\n${out}")
+endif()
+string(REGEX MATCH "# total nodes ([0-9]+)" match "${out}")
+if(NOT CMAKE_MATCH_1 STREQUAL "${EXPECTED}")
+  message(FATAL_ERROR "bench signature at depth ${DEPTH} is '${CMAKE_MATCH_1}', expected ${EXPECTED}")
+endif()
+message(STATUS "bench signature ${CMAKE_MATCH_1}")
