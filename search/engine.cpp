@@ -16,7 +16,9 @@ void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc) {
 // The budget: a target end time and a reserve the search may add while the
 // root is unsettled; together never more than half the clock.
 void VSetTime(CON* pcon) {
-    const std::uint32_t tmClock = static_cast<std::uint32_t>(pcon->tmUs);
+    // A clock that has run below zero (the interface may report one) has no
+    // time left; read as unsigned it would be a budget of weeks.
+    const std::uint32_t tmClock = pcon->tmUs < 0 ? 0 : static_cast<std::uint32_t>(pcon->tmUs);
     std::uint32_t tmTarget;
     switch (pcon->tck) {
     case tckFIXED: {

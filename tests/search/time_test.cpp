@@ -24,6 +24,9 @@ TEST_F(EngineTest, TimeBudgets) {
         {0, 60000, 0, 600000, 0, 20000, 60000},
         {0, 60000, 0, 19999, 0, 333, 0},
         {0, 60000, 0, 0, 0, 0, 0},
+        {0, 60000, 0, -500, 0, 0, 0},                 // a clock below zero has nothing left
+        {40, 300000, 0, -500, 0, 0, 0},
+        {0, 60000, 2000, -500, 0, 0, 0},
     };
     for (const TIMECASE& c : rgcase) {
         SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
