@@ -514,6 +514,7 @@ def analyse(raw, games_expected, opening_names=None, game_base=0):
         "unfinished": sum(1 for g in results if g["result"] == "*"),
         "timed_out": raw["timed_out"],
         "notes": crash_messages + illegal_lines,
+        "tolvex_pids": raw["tolvex_pids"],
     }
 
 
@@ -526,24 +527,27 @@ def elo_from_score(score):
 
 
 def elo_estimate(wins, draws, losses):
-    """The Elo difference and its 95% margin (normal approximation over games)."""
+    """The Elo difference and the ends of its 95% interval (normal approximation
+    of the mean score per game), or Nones without games."""
     n = wins + draws + losses
     if n == 0:
-        return None, None
+        return None, None, None
     score = (wins + 0.5 * draws) / n
     variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2
                 + losses * score ** 2) / n
     margin = 1.96 * math.sqrt(variance / n)
-    low, high = max(score - margin, 0.0), min(score + margin, 1.0)
-    elo = elo_from_score(score)
-    if math.isinf(elo):
-        return elo, None
-    return elo, (elo_from_score(high) - elo_from_score(low)) / 2
+    return (elo_from_score(score) + 0.0, elo_from_score(max(score - margin, 0.0)),
+            elo_from_score(min(score + margin, 1.0)))
+
+
+def format_elo(value):
+    return ("+" if value > 0 else "-") + "infinity" if math.isinf(value) else f"{value:+.0f}"
 
 
 def merge(analyses):
     total = {"games": [], "illegal": 0, "forfeits": 0, "crashes": 0, "errors": [],
-             "rejected": [], "asserts": [], "unfinished": 0, "timed_out": False, "notes": []}
+             "rejected": [], "asserts": [], "unfinished": 0, "timed_out": False, "notes": [],
+             "tolvex_pids": []}
     for a in analyses:
         for key, value in a.items():
             if isinstance(value, list):
@@ -573,13 +577,16 @@ def report(summary, opponent_name, out=print):
     out("")
     out(f"Tolvex vs {opponent_name}: +{wins} ={draws} -{losses} "
         f"({wins + 0.5 * draws:g}/{wins + draws + losses})")
-    elo, margin = elo_estimate(wins, draws, losses)
+    elo, low, high = elo_estimate(wins, draws, losses)
     if elo is None:
         out("Elo difference: no games")
-    elif margin is None:
-        out(f"Elo difference: {'+' if elo > 0 else '-'}infinity (all games {'won' if elo > 0 else 'lost'})")
+    elif wins + draws + losses in (wins, losses):
+        out(f"Elo difference: {format_elo(elo)} (all games {'won' if wins else 'lost'})")
+    elif not any(math.isinf(v) for v in (elo, low, high)):
+        out(f"Elo difference: {format_elo(elo)} +/- {(high - low) / 2:.0f} (95%)")
     else:
-        out(f"Elo difference: {elo:+.0f} +/- {margin:.0f} (95%)")
+        out(f"Elo difference: {format_elo(elo)} "
+            f"(95% interval {format_elo(low)} to {format_elo(high)})")
     out(f"illegal moves {summary['illegal']}, time forfeits {summary['forfeits']}, "
         f"crashes {summary['crashes']}, Error lines {len(summary['errors'])}, "
         f"rejected moves {len(summary['rejected'])}, assertions {len(summary['asserts'])}, "

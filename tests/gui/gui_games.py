@@ -77,9 +77,14 @@ def main():
     if summary["timed_out"]:
         failures.append(f"the match did not end within {args.deadline:g} s")
     for g in summary["games"]:
-        if g["fault"]:
-            failures.append(f"game {g['number']} (Tolvex {g['colour']}): {g['fault']}: "
+        # A game the opponent lost on time or by an illegal move has no fault
+        # of Tolvex's, but it did not end by the rules either.
+        fault = g["fault"] or (None if match.RE_FAIR_END.search(g["reason"]) else "unfair end")
+        if fault:
+            failures.append(f"game {g['number']} (Tolvex {g['colour']}): {fault}: "
                             f"{g['result']} {{{g['reason']}}}")
+    if not summary["tolvex_pids"]:
+        failures.append("Tolvex was never started")
     counts = [("illegal moves", summary["illegal"]), ("time forfeits", summary["forfeits"]),
               ("crashes", summary["crashes"]), ("Error lines", len(summary["errors"])),
               ("rejected moves", len(summary["rejected"])),
