@@ -1,8 +1,8 @@
 // search.cpp: the main alpha-beta search (fail-hard, full window at every
 // node, null move, check extension, two-entry transposition table,
 // repetition table, partial selection sort) and the capture-only
-// quiescence search below it. Every 2000 nodes the main search looks for a
-// command from the front end and checks the clock.
+// quiescence search below it. Every 2000 nodes (of either search) the
+// search looks for a command from the front end and checks the clock.
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
 #include "position/makemove.h"
@@ -101,6 +101,17 @@ void VCheckClock(CON* pcon) {
         pcon->fTimeout = 1;
 }
 
+// Counts a node; every 2000 nodes looks for a command from the front end
+// and checks the clock (never in the first iteration).
+inline void VCountNode(CON* pcon) {
+    if (++pcon->cnode >= pcon->cnodePoll) {
+        pcon->cnodePoll = pcon->cnode + cnodePOLL;
+        VPollEngine(pcon);
+        if (pcon->plyIter != 1 && pcon->smode == smodeThink)
+            VCheckClock(pcon);
+    }
+}
+
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
 }
@@ -108,8 +119,13 @@ inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
 }  // namespace
 
 VAL ValSearchQ(CON* pcon, STE* pste) {
-    pcon->cnode++;
+    // The capture search polls and stops like the main search: in a set-up
+    // position crowded with pieces (a dozen queens a side) its sequences
+    // alone can run for hours, and the engine must still take commands.
+    VCountNode(pcon);
     pste->ccmPv = 0;
+    if (pcon->fAbort | pcon->fTimeout)
+        return 0;
     const VAL valStand = ValEval(pcon, pste);
     if (valStand >= pste->valBeta)
         return pste->valBeta;
@@ -129,6 +145,8 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
         psteNext->valBeta = -pste->valAlpha;
         const VAL val = -ValSearchQ(pcon, psteNext);
         VUnmakeMoveInline(pcon, pste, pcm);
+        if (pcon->fAbort | pcon->fTimeout)
+            return 0;
         if (val >= pste->valBeta)
             return pste->valBeta;
         if (val > pste->valAlpha)
@@ -138,12 +156,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
 }
 
 VAL ValSearch(CON* pcon, STE* pste) {
-    if (++pcon->cnode >= pcon->cnodePoll) {
-        pcon->cnodePoll = pcon->cnode + cnodePOLL;
-        VPollEngine(pcon);
-        if (pcon->plyIter != 1 && pcon->smode == smodeThink)
-            VCheckClock(pcon);
-    }
+    VCountNode(pcon);
     if (pcon->fAbort | pcon->fTimeout)
         return 0;
 
