@@ -123,7 +123,10 @@ static int FEcmdHint(CON* pcon, const char*, char**, int, int fThinking) {
 }
 
 static int FEcmdBk(CON* pcon, const char*, char**, int, int fThinking) {
-    if (!fThinking)
+    // After a refused setboard the board is a half-built position whose
+    // moves must not be generated (a castling right left over from the game
+    // before would move a rook that is not there): no book moves then.
+    if (!fThinking && fValidPosition)
         VPrBk(pcon);
     VPrSendBookLine("");
     VSetReady();
