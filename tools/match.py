@@ -512,6 +512,11 @@ def analyse(raw, games_expected, opening_names=None, game_base=0):
         "rejected": faults["rejected"],
         "asserts": faults["assert"],
         "unfinished": sum(1 for g in results if g["result"] == "*"),
+        # Games the opponent lost other than by the rules: its faults, not Tolvex's.
+        "opponent_forfeits": sum(1 for g in results
+                                 if g["score"] == 1.0 and RE_ON_TIME.search(g["reason"])),
+        "opponent_illegal": sum(1 for g in results
+                                if g["score"] == 1.0 and RE_ILLEGAL_END.search(g["reason"])),
         "timed_out": raw["timed_out"],
         "notes": crash_messages + illegal_lines,
         "tolvex_pids": raw["tolvex_pids"],
@@ -546,7 +551,8 @@ def format_elo(value):
 
 def merge(analyses):
     total = {"games": [], "illegal": 0, "forfeits": 0, "crashes": 0, "errors": [],
-             "rejected": [], "asserts": [], "unfinished": 0, "timed_out": False, "notes": [],
+             "rejected": [], "asserts": [], "unfinished": 0, "opponent_forfeits": 0,
+             "opponent_illegal": 0, "timed_out": False, "notes": [],
              "tolvex_pids": []}
     for a in analyses:
         for key, value in a.items():
@@ -592,6 +598,8 @@ def report(summary, opponent_name, out=print):
         f"rejected moves {len(summary['rejected'])}, assertions {len(summary['asserts'])}, "
         f"unfinished games {summary['unfinished']}"
         + (", match passed its deadline" if summary["timed_out"] else ""))
+    out(f"opponent: time forfeits {summary['opponent_forfeits']}, "
+        f"illegal moves {summary['opponent_illegal']}")
     for line in summary["errors"] + summary["rejected"] + summary["asserts"] + summary["notes"]:
         out("  " + line)
     return wins, draws, losses
