@@ -37,8 +37,11 @@ work="$(mktemp -d)"
 xvfb_pid=""
 xboard_pid=""
 finish() {
-    # End what this script started, by process id, xboard before its display.
-    for pid in $xboard_pid $xvfb_pid; do
+    # End what this script started, by process id: xboard, the engines it
+    # started (their wrappers below record their ids), then the display.
+    local engines
+    engines=$(cat "$work"/*.pid 2>/dev/null || true)
+    for pid in $xboard_pid $engines $xvfb_pid; do
         if kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
             for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -68,10 +71,19 @@ cat >"$work/opening.pgn" <<'EOF'
 
 1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 *
 EOF
+# Each engine runs through a wrapper that records its process id.
+for engine in tolvex fairymax; do
+    program=$tolvex
+    [[ $engine == fairymax ]] && program=$fairymax
+    printf '#!/bin/sh\necho $$ > %q\nexec %q "$@"\n' "$work/$engine.pid" "$program" \
+        >"$work/$engine.sh"
+    chmod +x "$work/$engine.sh"
+done
+
 mkdir -p "$work/home"
 HOME="$work/home" "$xboard" \
     -matchMode true -matchGames 1 -loadGameFile "$work/opening.pgn" -loadGameIndex 1 \
-    -fcp "$tolvex" -fd "$(dirname "$tolvex")" -scp "$fairymax" -sd "$work" \
+    -fcp "$work/tolvex.sh" -fd "$(dirname "$tolvex")" -scp "$work/fairymax.sh" -sd "$work" \
     -secondComputerString "" -st 0:05 -autoCallFlag true \
     -boardSize Medium -showCoords true -highlightLastMove true -animateMoving false \
     -debugMode true -nameOfDebugFile "$work/debug.log" \
