@@ -295,10 +295,11 @@ RE_FROM_FIRST = re.compile(r"^\d+ <first\s*: ?(.*)$")
 
 def parse_debug_log(path):
     """Reads xboard's debug log: per game, the first engine's colour and the end;
-    and every line the first engine wrote that reports a fault."""
+    every line the first engine wrote that reports a fault; and how many times
+    the first engine was told to quit."""
     games = {}
     faults = {"error": [], "rejected": [], "assert": []}
-    quit_offset = None
+    quits = 0
     current = None
     offset = 0
     try:
@@ -322,8 +323,8 @@ def parse_debug_log(path):
                 games[current]["result"] = GAMEENDS_RESULT[code]
                 games[current]["reason"] = m.group(2)
             continue
-        if quit_offset is None and re.match(r"^\d+ >first\s*: quit\s*$", line):
-            quit_offset = line_offset
+        if re.match(r"^\d+ >first\s*: quit\s*$", line):
+            quits += 1
         m = RE_FROM_FIRST.match(line)
         if m:
             text = m.group(1)
@@ -333,7 +334,7 @@ def parse_debug_log(path):
                 faults["rejected"].append(line)
             elif text.startswith("Assert Failed"):
                 faults["assert"].append(line)
-    return games, faults, quit_offset
+    return games, faults, quits
 
 
 def game_of_offset(debug_games, offset):
@@ -407,17 +408,18 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
     out.close()
     tolvex_pids = TrackedPid(tolvex_pidfile)
     opponent_pids = TrackedPid(opponent_pidfile)
-    deaths = []  # (pid, debug-log offset when noticed, quit already sent)
+    deaths = []  # (pid, debug-log offset when noticed, whether it had been told to quit)
     timed_out = False
     try:
         while True:
             exited = proc.poll() is not None
             for pid in tolvex_pids.poll():
                 # The log is read after the death was seen, so a "quit" written
-                # before the process ended is always in it.
-                _, _, quit_offset = parse_debug_log(debug_log)
+                # before the process ended is always in it; each process of the
+                # engine ends after one quit.
+                _, _, quits = parse_debug_log(debug_log)
                 size = debug_log.stat().st_size if debug_log.exists() else 0
-                deaths.append((pid, size, quit_offset is not None))
+                deaths.append((pid, size, quits > len(deaths)))
             opponent_pids.poll()
             if exited:
                 break
