@@ -259,7 +259,10 @@ void VWriteStdout(const char* sz, int cch) {
     std::fflush(stdout);
 }
 
-void VInitProcess() { signal(SIGPIPE, SIG_IGN); }
+void VInitProcess() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+}
 
 void VExitProcess(int iStatus) {
     MtxOut().lock();  // held to the end: no line of the other thread is cut

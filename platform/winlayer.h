@@ -88,7 +88,9 @@ bool FReadStdinLine(char* szBuf, int cchBuf);
 
 // Process set-up done once by the entry: a writer whose reader has gone away
 // gets a write error instead of being killed by SIGPIPE, so the program keeps
-// its exit status.
+// its exit status; and SIGINT is ignored, because xboard interrupts an engine
+// of protocol version 1 with it before it sends a move ("quit" ends the
+// program).
 void VInitProcess();
 
 // Flushes standard output (taking the output lock, so no line is cut) and

@@ -1,11 +1,12 @@
-// winlayer_test.cpp: the generator, the settings file reader, line reading
-// and the thread priority switch.
+// winlayer_test.cpp: the generator, the settings file reader, line reading,
+// the thread priority switch and the process set-up.
 #include "platform/winlayer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,15 @@ TEST(LowPriority, LowersTheCallingThreadOnceAndOnlyIt) {
     EXPECT_EQ(niceOnce, std::min(niceBefore + 1, niceLowest));
     EXPECT_EQ(niceTwice, niceOnce);
     EXPECT_EQ(NiceOfThisThread(), niceMain);
+}
+
+// xboard interrupts an engine of protocol version 1 with SIGINT before each
+// move it sends, and a reader may go away before the last line: neither may
+// end the process.
+TEST(Process, SurvivesInterruptAndBrokenPipe) {
+    VInitProcess();
+    EXPECT_EQ(raise(SIGINT), 0);
+    EXPECT_EQ(raise(SIGPIPE), 0);
 }
 
 }  // namespace
