@@ -350,7 +350,7 @@ def game_of_offset(debug_games, offset):
 
 def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, games,
                time_options, openings_kind, openings_path, opening_count, gui,
-               ponder, deadline, log=print):
+               ponder, deadline, protocol=2, log=print):
     """Runs one xboard match in workdir; returns the raw records of it."""
     workdir = Path(workdir)
     home = workdir / "home"
@@ -387,6 +387,7 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
         "-ponderNextMove", "true" if ponder else "false",
         # Animation keeps xboard's event loop busy while the clocks run.
         "-animateMoving", "false",
+        "-firstProtocolVersion", str(protocol),
     ] + time_options
     for option in SOUND_OPTIONS:
         command += [option, ""]
@@ -609,7 +610,7 @@ def report(summary, opponent_name, out=print):
 
 def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolvex_args=(),
          openings=None, openings_file=None, gui=True, ponder=True, jobs=1, timeout=None,
-         log=print):
+         protocol=2, log=print):
     """Plays the whole match (in jobs parallel xboards) and returns the summary."""
     workdir = Path(workdir)
     workdir.mkdir(parents=True, exist_ok=True)
@@ -664,7 +665,8 @@ def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolv
             try:
                 raw = run_xboard(jobdir, display, tolvex, tolvex_args, opponent, opponent_dir,
                                  job_games, time_options, kind, path,
-                                 len(job_names) if job_names else 0, gui, ponder, deadline, log)
+                                 len(job_names) if job_names else 0, gui, ponder, deadline,
+                                 protocol, log)
                 a = analyse(raw, job_games, job_names)
                 # Number the games of this job as games of the whole match.
                 for g in a["games"]:
@@ -716,6 +718,8 @@ def main(argv=None):
                         help="xboards playing at once (default 1; each game uses two engines)")
     parser.add_argument("--nogui", action="store_true", help="run xboard with -noGUI")
     parser.add_argument("--no-ponder", action="store_true", help="switch pondering off")
+    parser.add_argument("--protocol", type=int, choices=(1, 2), default=2,
+                        help="protocol version xboard speaks to Tolvex (default 2)")
     parser.add_argument("--timeout", type=float, default=None,
                         help="seconds after which the match is ended (default: none)")
     args = parser.parse_args(argv)
@@ -740,7 +744,7 @@ def main(argv=None):
             opponent_dir=args.opponent_dir, tolvex_args=shlex.split(args.tolvex_args),
             openings=None if (args.start_position or args.openings) else OPENINGS,
             openings_file=args.openings, gui=not args.nogui, ponder=not args.no_ponder,
-            jobs=args.jobs, timeout=args.timeout)
+            jobs=args.jobs, timeout=args.timeout, protocol=args.protocol)
     except MatchError as exc:
         print(f"match.py: {exc}", file=sys.stderr)
         return 2
