@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Two games under the real interface: xboard runs Tolvex against fairymax.
 
-Usage: gui_games.py BINARY OUTDIR [--st SECONDS] [--deadline SECONDS]
+Usage: gui_games.py BINARY OUTDIR [--st SECONDS] [--protocol 1|2] [--deadline SECONDS]
 
 xboard (in a real window on a private Xvfb display) plays a two-game match,
 Tolvex first, colours swapped, at a fixed time per move, with its flag
@@ -42,6 +42,8 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("outdir")
     parser.add_argument("--st", type=int, default=3, help="seconds per move (default 3)")
+    parser.add_argument("--protocol", type=int, choices=(1, 2), default=2,
+                        help="protocol version xboard speaks to Tolvex (default 2)")
     parser.add_argument("--deadline", type=float, default=2400,
                         help="seconds the whole match may take (default 2400)")
     args = parser.parse_args()
@@ -60,7 +62,8 @@ def main():
     try:
         summary = match.play(
             str(Path(args.binary).resolve()), match.shlex.quote(match.find_program("fairymax")),
-            2, match.xboard_time_options(st=args.st), outdir, timeout=args.deadline)
+            2, match.xboard_time_options(st=args.st), outdir, timeout=args.deadline,
+            protocol=args.protocol)
     except match.MatchError as exc:
         print(f"FAIL: {exc}")
         return 1
@@ -81,7 +84,7 @@ def main():
         # of Tolvex's, but it did not end by the rules either.
         fault = g["fault"] or (None if match.RE_FAIR_END.search(g["reason"]) else "unfair end")
         if fault:
-            failures.append(f"game {g['number']} (Tolvex {g['colour']}): {fault}: "
+            failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
                             f"{g['result']} {{{g['reason']}}}")
     if not summary["tolvex_pids"]:
         failures.append("Tolvex was never started")
