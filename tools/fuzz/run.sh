@@ -24,6 +24,7 @@ targets=("$@")
 ((${#targets[@]})) || targets=(fen book frontend advance)
 build="${FUZZ_BUILD:-$root/build-fuzz-clang}"
 jobs="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 cxx="${FUZZ_CXX:-}"
 if [[ -z "$cxx" ]]; then
