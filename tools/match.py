@@ -581,7 +581,7 @@ def report(summary, opponent_name, out=print):
     losses = sum(1 for g in summary["games"] if g["score"] == 0.0)
     for g in summary["games"]:
         fault = f"  [{g['fault']}]" if g["fault"] else ""
-        out(f"game {g['number']:3d}  Tolvex {g['colour'] or '?':5s}  {g['opening']:24s} "
+        out(f"game {g['number']:3d}  Tolvex {g['colour'] or '?':5s}  {g['opening'][:24]:24s} "
             f"{g['result']:7s} {(g['plies'] + 1) // 2:3d} moves  {g['reason']}{fault}")
     out("")
     out(f"Tolvex vs {opponent_name}: +{wins} ={draws} -{losses} "
