@@ -41,7 +41,7 @@ void VReadOutput(int fdRead) {
             watch.iSyncSeen = iSync;
             watch.cv.notify_all();
         } else if (watch.szFault.empty() &&
-                   (szLine.rfind("Assert Failed", 0) == 0 || szLine.find("internal error") != std::string::npos)) {
+                   (szLine.rfind("Assert Failed", 0) == 0 || szLine.rfind("Error (internal error", 0) == 0)) {
             watch.szFault = szLine;
         }
     }
