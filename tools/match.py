@@ -443,7 +443,7 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
 
 # --- Scoring -----------------------------------------------------------------
 
-def analyse(raw, games_expected, opening_names=None, game_base=0):
+def analyse(raw, games_expected, opening_names=None):
     """Turns the records of one xboard run into per-game results and fault counts."""
     debug_games, faults, _ = parse_debug_log(raw["debug_log"])
     pgn_games = parse_pgn(raw["pgn"])
@@ -486,7 +486,7 @@ def analyse(raw, games_expected, opening_names=None, game_base=0):
             score = 0.5
         elif result in ("1-0", "0-1") and colour:
             score = 1.0 if (result == "1-0") == (colour == "white") else 0.0
-        game = {"number": game_base + number, "colour": colour, "result": result,
+        game = {"number": number, "colour": colour, "result": result,
                 "reason": reason, "plies": plies, "score": score,
                 "opening": opening_names[(number - 1) // 2 % len(opening_names)]
                 if opening_names else "start position",
