@@ -85,18 +85,7 @@ static long LClampInt(long long ll) {
     return static_cast<long>(ll);
 }
 
-long LReadNumber(const char* sz) {
-    bool fNegative = false;
-    if (*sz == '+' || *sz == '-')
-        fNegative = *sz++ == '-';
-    long long ll = 0;
-    for (; *sz >= '0' && *sz <= '9'; sz++) {
-        ll = ll * 10 + (*sz - '0');
-        if (ll > INT_MAX)
-            ll = static_cast<long long>(INT_MAX) + 1;  // past every limit, stays there
-    }
-    return LClampInt(fNegative ? -ll : ll);
-}
+long LReadNumber(const char* sz) { return ILeadingInt(sz); }
 
 int FParseLevelBase(const char* sz, long* ptmBase, const char** pszError) {
     constexpr long long llCAP = 1000000000;  // larger parts are held here

@@ -161,6 +161,8 @@ bool FFindSetting(const char* szFile, const char* szKey, char* szValue) {
     return false;
 }
 
+}  // namespace
+
 // The leading integer of sz: an optional sign and the digits that follow,
 // 0 without digits, held to the range of int.
 int ILeadingInt(const char* sz) {
@@ -177,8 +179,6 @@ int ILeadingInt(const char* sz) {
         return ll > INT_MAX ? INT_MIN : static_cast<int>(-ll);
     return ll > INT_MAX ? INT_MAX : static_cast<int>(ll);
 }
-
-}  // namespace
 
 void VGetIniFile(char* szPath, int cchPath) {
     if (cchPath <= 0)

@@ -39,6 +39,11 @@ std::uint32_t USeedFromTime(int hour, int minute, int second, int millisecond);
 // path does not fit szPath it is left empty, so that the defaults apply.
 void VGetIniFile(char* szPath, int cchPath);  // cchPath >= 512
 int IGetProfileInt(const char* szKey, int iDefault);
+
+// The leading integer of a text: an optional sign and the digits after it,
+// 0 without digits, held to the range of int. Settings and protocol numbers
+// are both read this way.
+int ILeadingInt(const char* sz);
 void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cchOut);
 
 // The same lookups on a named file (the settings file routines use these).

@@ -49,6 +49,17 @@ void VLayOutHints(CON* pcon) {
         pcon->rgste[iste].cmPvPrev = iste < psteRoot->ccmPv ? psteRoot->rgcmPv[iste] : cmNIL;
 }
 
+// One search of the root with the given window and depth, the previous
+// variation laid out as move hints.
+VAL ValSearchRoot(CON* pcon, VAL valAlpha, VAL valBeta, int plyDepth) {
+    STE* psteRoot = &pcon->rgste[0];
+    psteRoot->valAlpha = valAlpha;
+    psteRoot->valBeta = valBeta;
+    psteRoot->plyDepth = plyDepth;
+    VLayOutHints(pcon);
+    return ValSearch(pcon, psteRoot);
+}
+
 // Ends a pass that plays no move; a pondering pass takes its predicted
 // reply back out of the game.
 void VEndWithoutMove(CON* pcon) {
@@ -124,34 +135,22 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
         int plyDepth = 0;
         VAL val = 0;
         for (;;) {
-            psteRoot->valAlpha = valAlpha;
-            psteRoot->valBeta = valBeta;
-            psteRoot->plyDepth = plyDepth;
+            pcon->plyIter = plyDepth + 1;  // iteration k searches the root at depth k - 1
+            val = ValSearchRoot(pcon, valAlpha, valBeta, plyDepth);
+            if (!pcon->fAbort && !pcon->fTimeout && (val <= valAlpha || val >= valBeta)) {
+                // Outside the window: report a fail low (the root reported
+                // its fail high itself) and search the depth again in full.
+                if (val <= valAlpha)
+                    VDumpPv(pcon, pcon->plyIter, val, pvkLOW);
+                val = ValSearchRoot(pcon, -valINFINITY, valINFINITY, plyDepth);
+            }
             plyDepth++;
-            pcon->plyIter = plyDepth;
-            VLayOutHints(pcon);
-            val = ValSearch(pcon, psteRoot);
             if (pcon->fAbort) {
                 VEndWithoutMove(pcon);
                 return;
             }
             if (pcon->fTimeout)
                 break;
-            if (val <= valAlpha || val >= valBeta) {
-                if (val <= valAlpha)
-                    VDumpPv(pcon, pcon->plyIter, val, pvkLOW);
-                psteRoot->valAlpha = -valINFINITY;
-                psteRoot->valBeta = valINFINITY;
-                psteRoot->plyDepth = plyDepth - 1;
-                VLayOutHints(pcon);
-                val = ValSearch(pcon, psteRoot);
-                if (pcon->fAbort) {
-                    VEndWithoutMove(pcon);
-                    return;
-                }
-                if (pcon->fTimeout)
-                    break;
-            }
             pcon->pvkLast = pvkPV;
             pcon->valLast = val;
             if (val == -valMATE || val == valMATE - 1)
