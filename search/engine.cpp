@@ -78,6 +78,9 @@ namespace {
 // line, so the variation is cut at a move boundary before that.
 constexpr int cchPVTEXT = cchLINE - 64;
 
+// More than any position's pseudo-legal moves.
+constexpr int ccmREPLYROOM = 320;
+
 }  // namespace
 
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
@@ -100,6 +103,10 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
         STE* pste = &pcon->rgste[icmMade];
         if (icmMade > 0)
             VGenMoves(pcon, pste, 0);
+        // The check mark may list the replies above this list: the text
+        // ends here when the move stack has no room left for them.
+        if ((pste + 1)->pcmFirst + ccmREPLYROOM > pcon->rgcm.data() + ccmSTACK)
+            break;
         SAN san;
         char szSan[16];
         VCmToSan(pcon, pste, &rgcm[icmMade], &san);
