@@ -10,7 +10,6 @@
 #include <new>
 
 #include "frontend/prot_i.h"
-#include "frontend/winboard.h"
 #include "platform/winlayer.h"
 #include "search/search.h"
 

@@ -16,7 +16,6 @@
 
 #include "book/book.h"
 #include "frontend/prot_i.h"
-#include "frontend/winboard.h"
 #include "position/position.h"
 #include "search/search.h"
 

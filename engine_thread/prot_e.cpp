@@ -6,7 +6,6 @@
 
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
-#include "frontend/engine.h"
 #include "frontend/prot_i.h"
 #include "position/position.h"
 #include "search/search.h"

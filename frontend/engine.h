@@ -1,10 +1,8 @@
 // engine.h (frontend): engine start-up, command-line options and settings.
+// The start-up entry itself, PconInitEngine, is declared with the protocol
+// layer (prot_i.h), through which the engine thread reaches it.
 #pragma once
 
-struct CON;
+#include "frontend/prot_i.h"
 
-// Reads the settings, applies the options, initialises the chess machinery
-// and returns the one context, or nullptr when start-up fails (the dump and
-// profile modes never return from here with success).
-CON* PconInitEngine(int argc, char** argv);
 void VUsage(int argc, char** argv);

@@ -1,6 +1,60 @@
-// prot_i.h: the senders that give recurring protocol lines their form, the
-// banner and the feature negotiation of protover 2.
+// prot_i.h: the protocol layer, the one boundary between the engine and the
+// front end. Everything below the front end (position, eval, search, book,
+// engine thread) that needs the front end uses only what is declared here:
+// the output channel and its line size, the senders that give recurring
+// protocol lines their form, errors and assertions, the tokenizer and number
+// reader that engine lines are read with, the two words both threads share,
+// and the engine's start-up entry. This header includes nothing of the front
+// end; the front end's own headers include it.
 #pragma once
+
+#include <atomic>
+
+struct CON;
+
+// ---------------------------------------------------------------------------
+// Output channel (winboard.cpp)
+
+inline constexpr int cchLINE = 1024;   // input, output and mailbox lines
+inline constexpr int cszTOKENS = 256;  // tokens kept per line
+
+// Formats one protocol line (at most 1023 characters, cut beyond) and writes
+// it with its newline in one write, then flushes. Safe from both threads.
+__attribute__((format(printf, 1, 2))) void VSendToWinboard(const char* szFmt, ...);
+
+// "Error (%s): %s".
+void VErrorWb(const char* szMessage, const char* szArg);
+
+// "Assert Failed: %s+%d\n" with the file name without extension; exits 1.
+[[noreturn]] void VAssertFailedW(const char* szFile, int iLine);
+
+#define Assert(f) ((f) ? (void)0 : VAssertFailedW(__FILE_NAME__, __LINE__))
+
+// ---------------------------------------------------------------------------
+// Reading lines (winboard.cpp)
+
+// Splits sz in place at spaces (only the space character separates; tabs and
+// carriage returns belong to tokens) and fills argv. A line of more than
+// cszTOKENS tokens keeps its first cszTOKENS tokens: the rest of the line is
+// ignored. Returns the number of tokens kept; 0 for an empty line.
+int CszVectorizeWb(char* sz, char** argv);
+
+// Reads a decimal integer as the protocol does: optional sign, leading digits,
+// stops at the first other character, 0 without digits. Held to the range of
+// a 32-bit int, so products of it with small factors cannot overflow a long.
+long LReadNumber(const char* sz);
+
+// ---------------------------------------------------------------------------
+// Shared with the engine thread (winboard.cpp)
+
+// Side to move as the front end sees it; the think driver flips it after
+// each engine move. Protocol version from protover (below 2 stored as 1),
+// read by the think driver to choose the form of its move line.
+extern std::atomic<int> coToMove;
+extern std::atomic<int> iProtover;
+
+// ---------------------------------------------------------------------------
+// Senders (prot_i.cpp)
 
 // "# %s" with the formatted text (at most 255 characters, cut beyond).
 __attribute__((format(printf, 1, 2))) void VPrSendComment(const char* szFmt, ...);
@@ -18,3 +72,12 @@ void VPrBanner();
 int FPrSendFeatures(int (*pfnAfterFirst)());
 
 inline constexpr char szENGINE_NAME[] = "Tolvex, Release 02 QX";
+
+// ---------------------------------------------------------------------------
+// Engine start-up (frontend/engine.cpp), reached from the engine thread's
+// PvPrEngineInit.
+
+// Reads the settings, applies the options, initialises the chess machinery
+// and returns the one context, or nullptr when start-up fails (the dump and
+// profile modes never return from here with success).
+CON* PconInitEngine(int argc, char** argv);

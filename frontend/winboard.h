@@ -1,40 +1,12 @@
-// winboard.h: the xboard front end: output channel, errors and assertions,
-// the tokenizer, the input loop and the state it shares with the engine thread.
+// winboard.h: the xboard front end: the parsing of level arguments, the
+// front-end state, the input loop and the process entry. The output channel,
+// the tokenizer and the words shared with the engine thread are part of the
+// protocol layer (prot_i.h).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-// Side to move as the front end sees it; the think driver flips it after
-// each engine move. Protocol version from protover (below 2 stored as 1).
-extern std::atomic<int> coToMove;
-extern std::atomic<int> iProtover;
-
-inline constexpr int cchLINE = 1024;   // input, output and mailbox lines
-inline constexpr int cszTOKENS = 256;  // tokens kept per line
-
-// Formats one protocol line (at most 1023 characters, cut beyond) and writes
-// it with its newline in one write, then flushes. Safe from both threads.
-__attribute__((format(printf, 1, 2))) void VSendToWinboard(const char* szFmt, ...);
-
-// "Error (%s): %s".
-void VErrorWb(const char* szMessage, const char* szArg);
-
-// "Assert Failed: %s+%d\n" with the file name without extension; exits 1.
-[[noreturn]] void VAssertFailedW(const char* szFile, int iLine);
-
-#define Assert(f) ((f) ? (void)0 : VAssertFailedW(__FILE_NAME__, __LINE__))
-
-// Splits sz in place at spaces (only the space character separates; tabs and
-// carriage returns belong to tokens) and fills argv. A line of more than
-// cszTOKENS tokens keeps its first cszTOKENS tokens: the rest of the line is
-// ignored. Returns the number of tokens kept; 0 for an empty line.
-int CszVectorizeWb(char* sz, char** argv);
-
-// Reads a decimal integer as the protocol does: optional sign, leading digits,
-// stops at the first other character, 0 without digits. Held to the range of
-// a 32-bit int, so products of it with small factors cannot overflow a long.
-long LReadNumber(const char* sz);
+#include "frontend/prot_i.h"
 
 // Parses the base-time argument of "level" ("5", "2:30", ":30") into ms.
 // Returns 0 and sets *pszError to the message when it is malformed.

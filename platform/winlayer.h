@@ -7,10 +7,7 @@
 #include <mutex>
 #include <utility>
 
-// A millisecond count of a steady tick counter; compare by difference.
-using TM = std::uint32_t;
-
-TM TmNow();
+#include "platform/tm.h"
 
 // Lowers the calling thread's priority one step below normal (once).
 void VLowPriority();

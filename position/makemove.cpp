@@ -1,6 +1,7 @@
 // makemove.cpp: the random keys, make and unmake, and the full key.
 #include "position/makemove.h"
 
+#include "platform/winlayer.h"
 #include "position/position.h"
 
 HASHK rghashkPc[6][2][csqBOARD];

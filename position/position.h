@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/winlayer.h"
+#include "platform/tm.h"
 
 using VAL = std::int32_t;
 using HASHK = std::uint64_t;

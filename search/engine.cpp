@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/winboard.h"
+#include "frontend/prot_i.h"
 #include "position/makemove.h"
 #include "search/search.h"
 

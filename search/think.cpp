@@ -9,7 +9,7 @@
 #include "book/book.h"
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
-#include "frontend/winboard.h"
+#include "platform/winlayer.h"
 #include "position/tables.h"
 #include "search/rep.h"
 #include "search/search.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "eval/eval.h"
-#include "frontend/winboard.h"
+#include "frontend/prot_i.h"
 #include "position/perft.h"
 #include "position/position.h"
 #include "search/search.h"

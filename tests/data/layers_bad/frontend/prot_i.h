@@ -1,0 +1,3 @@
+// A boundary header that includes nothing of the project: allowed.
+#pragma once
+#include <atomic>
