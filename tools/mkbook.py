@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """mkbook.py: builds Tolvex's opening book book/tolvex.opn from the opening
-data in book/data/openings/*.tsv (columns eco, name, pgn).
+data in book/data/openings/*.tsv (columns eco, name, pgn) and the engine's
+repertoire in book/data/repertoire.txt (its format is described there).
 
-Every line of the data goes into the book.  The engine's own repertoire is
-chosen here: where a side plays a move outside its repertoire, that move is
-marked "?", so its position is never stored and the engine never plays it,
-while the replies to it stay in the book.  The book compiler inherits a mark
+Every line of the data goes into the book.  Where a side plays a move
+outside its repertoire, that move is marked "?", so its position is never
+stored and the engine never plays it, while the replies to it stay in the
+book.  The book compiler inherits a mark
 to all later moves of the same side in the line and in the lines that
 continue it, so a mark is written exactly once, on the move where the side
 leaves its repertoire.
@@ -16,7 +17,7 @@ the move checks or mates, "O-O"/"O-O-O").  Tokens that name a legal move in
 another spelling are normalised and reported; tokens that name no legal move
 drop their data line with a report.
 
-Usage: tools/mkbook.py [--data DIR] [--out FILE] [--check] [--review]
+Usage: tools/mkbook.py [--data DIR] [--repertoire FILE] [--out FILE] [--check] [--review]
   --check      writes nothing; fails when FILE is not the book it would build
   --review     lists, on standard error, the choices taken by the fallback
                rule (path, candidates with their weights) for checking by eye
@@ -30,275 +31,12 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chessrules import FILES, Position, sq_name  # noqa: E402 - the rules, as the engine plays them
+
 # ---------------------------------------------------------------------------
-# A small legal-move generator on a 0x88 board, enough to write SAN exactly as
-# the engine does.
-
-FILES = "abcdefgh"
-KNIGHT_STEPS = (33, 31, 18, 14, -14, -18, -31, -33)
-KING_STEPS = (1, -1, 16, -16, 17, 15, -15, -17)
-BISHOP_STEPS = (17, 15, -15, -17)
-ROOK_STEPS = (1, -1, 16, -16)
-
-
-def on_board(sq):
-    return (sq & 0x88) == 0
-
-
-def sq_name(sq):
-    return FILES[sq & 15] + str((sq >> 4) + 1)
-
-
-def sq_parse(text):
-    return (int(text[1]) - 1) * 16 + FILES.index(text[0])
-
-
-def colour_of(piece):
-    return 0 if piece.isupper() else 1
-
-
-class Move:
-    __slots__ = ("frm", "to", "promo", "capture", "ep", "castle", "double")
-
-    def __init__(self, frm, to, promo="", capture=False, ep=False,
-                 castle=False, double=False):
-        self.frm, self.to, self.promo = frm, to, promo
-        self.capture, self.ep, self.castle, self.double = capture, ep, castle, double
-
-
-class Board:
-    START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
-
-    def __init__(self, fen=START):
-        placement, side, castling, ep = fen.split()[:4]
-        self.sq = [None] * 128
-        for rank_index, row in enumerate(placement.split("/")):
-            rank = 7 - rank_index
-            file = 0
-            for ch in row:
-                if ch.isdigit():
-                    file += int(ch)
-                else:
-                    self.sq[rank * 16 + file] = ch
-                    file += 1
-        self.side = 0 if side == "w" else 1
-        self.castling = "" if castling == "-" else castling
-        self.ep = None if ep == "-" else sq_parse(ep)
-        self.kings = [self.sq.index("K"), self.sq.index("k")]
-
-    def copy(self):
-        other = Board.__new__(Board)
-        other.sq = self.sq[:]
-        other.side, other.castling, other.ep = self.side, self.castling, self.ep
-        other.kings = self.kings[:]
-        return other
-
-    def king(self, colour):
-        return self.kings[colour]
-
-    def attacked(self, sq, by):
-        """True when colour `by` attacks square sq."""
-        pawn, knight, bishop, rook, queen, king = ("PNBRQK" if by == 0 else "pnbrqk")
-        back = -16 if by == 0 else 16
-        for d in (back - 1, back + 1):
-            t = sq + d
-            if on_board(t) and self.sq[t] == pawn:
-                return True
-        for d in KNIGHT_STEPS:
-            t = sq + d
-            if on_board(t) and self.sq[t] == knight:
-                return True
-        for d in KING_STEPS:
-            t = sq + d
-            if on_board(t) and self.sq[t] == king:
-                return True
-        for steps, sliders in ((BISHOP_STEPS, (bishop, queen)), (ROOK_STEPS, (rook, queen))):
-            for d in steps:
-                t = sq + d
-                while on_board(t):
-                    p = self.sq[t]
-                    if p is not None:
-                        if p in sliders:
-                            return True
-                        break
-                    t += d
-        return False
-
-    def pseudo_moves(self):
-        us = self.side
-        moves = []
-        for frm in range(128):
-            if not on_board(frm):
-                continue
-            p = self.sq[frm]
-            if p is None or colour_of(p) != us:
-                continue
-            kind = p.upper()
-            if kind == "P":
-                fwd = 16 if us == 0 else -16
-                start_rank = 1 if us == 0 else 6
-                last_rank = 7 if us == 0 else 0
-                t = frm + fwd
-                if on_board(t) and self.sq[t] is None:
-                    if (t >> 4) == last_rank:
-                        for promo in "QRBN":
-                            moves.append(Move(frm, t, promo))
-                    else:
-                        moves.append(Move(frm, t))
-                        t2 = t + fwd
-                        if (frm >> 4) == start_rank and self.sq[t2] is None:
-                            moves.append(Move(frm, t2, double=True))
-                for d in (fwd - 1, fwd + 1):
-                    t = frm + d
-                    if not on_board(t):
-                        continue
-                    q = self.sq[t]
-                    if q is not None and colour_of(q) != us:
-                        if (t >> 4) == last_rank:
-                            for promo in "QRBN":
-                                moves.append(Move(frm, t, promo, capture=True))
-                        else:
-                            moves.append(Move(frm, t, capture=True))
-                    elif q is None and t == self.ep:
-                        moves.append(Move(frm, t, capture=True, ep=True))
-                continue
-            if kind in "NK":
-                for d in (KNIGHT_STEPS if kind == "N" else KING_STEPS):
-                    t = frm + d
-                    if not on_board(t):
-                        continue
-                    q = self.sq[t]
-                    if q is None:
-                        moves.append(Move(frm, t))
-                    elif colour_of(q) != us:
-                        moves.append(Move(frm, t, capture=True))
-                if kind == "K":
-                    moves.extend(self.castle_moves())
-                continue
-            steps = {"B": BISHOP_STEPS, "R": ROOK_STEPS, "Q": BISHOP_STEPS + ROOK_STEPS}[kind]
-            for d in steps:
-                t = frm + d
-                while on_board(t):
-                    q = self.sq[t]
-                    if q is None:
-                        moves.append(Move(frm, t))
-                    else:
-                        if colour_of(q) != us:
-                            moves.append(Move(frm, t, capture=True))
-                        break
-                    t += d
-        return moves
-
-    def castle_moves(self):
-        us = self.side
-        them = us ^ 1
-        out = []
-        home = 4 if us == 0 else 116
-        if self.sq[home] != ("K" if us == 0 else "k") or self.attacked(home, them):
-            return out
-        for right, empty, target in (("K", (1, 2), 2), ("Q", (-1, -2, -3), -2)):
-            if (right if us == 0 else right.lower()) not in self.castling:
-                continue
-            rook = home + (3 if right == "K" else -4)
-            if self.sq[rook] != ("R" if us == 0 else "r"):
-                continue
-            if any(self.sq[home + e] is not None for e in empty):
-                continue
-            if self.attacked(home + (1 if right == "K" else -1), them):
-                continue
-            out.append(Move(home, home + target, castle=True))
-        return out
-
-    def make(self, m):
-        """Returns the board after move m."""
-        b = self.copy()
-        p = b.sq[m.frm]
-        b.sq[m.frm] = None
-        if m.ep:
-            b.sq[m.to + (-16 if self.side == 0 else 16)] = None
-        b.sq[m.to] = (m.promo if self.side == 0 else m.promo.lower()) if m.promo else p
-        if p in "Kk":
-            b.kings[self.side] = m.to
-        if m.castle:
-            if m.to & 15 == 6:
-                b.sq[m.to + 1], b.sq[m.to - 1] = None, b.sq[m.to + 1]
-            else:
-                b.sq[m.to - 2], b.sq[m.to + 1] = None, b.sq[m.to - 2]
-        lost = ""
-        for sq in (m.frm, m.to):
-            lost += {4: "KQ", 0: "Q", 7: "K", 116: "kq", 112: "q", 119: "k"}.get(sq, "")
-        b.castling = "".join(c for c in b.castling if c not in lost)
-        b.ep = (m.frm + m.to) // 2 if m.double else None
-        b.side ^= 1
-        return b
-
-    def legal_moves(self):
-        out = []
-        for m in self.pseudo_moves():
-            after = self.make(m)
-            if not after.attacked(after.king(self.side), after.side):
-                out.append(m)
-        return out
-
-    def in_check(self):
-        return self.attacked(self.king(self.side), self.side ^ 1)
-
-    def san(self, m, legal=None):
-        """The SAN text of legal move m, written as the engine writes it."""
-        if legal is None:
-            legal = self.legal_moves()
-        p = self.sq[m.frm].upper()
-        if m.castle:
-            text = "O-O" if m.to & 15 == 6 else "O-O-O"
-        elif p == "P":
-            text = FILES[m.frm & 15] + ("x" + sq_name(m.to) if m.capture else str((m.to >> 4) + 1))
-        else:
-            file_flag = rank_flag = rival = False
-            for o in legal:
-                if o.to == m.to and o.frm != m.frm and self.sq[o.frm].upper() == p:
-                    rival = True
-                    if (o.frm >> 4) == (m.frm >> 4):
-                        file_flag = True
-                    if (o.frm & 15) == (m.frm & 15):
-                        rank_flag = True
-            if rival and not file_flag and not rank_flag:
-                file_flag = True
-            text = p
-            if file_flag:
-                text += FILES[m.frm & 15]
-            if rank_flag:
-                text += str((m.frm >> 4) + 1)
-            if m.capture:
-                text += "x"
-            text += sq_name(m.to)
-        if m.promo:
-            text += "=" + m.promo
-        after = self.make(m)
-        if after.in_check():
-            text += "#" if not after.legal_moves() else "+"
-        return text
-
-    def key(self):
-        """Position key: placement, side, castling, and the en-passant square
-        only when an en-passant capture is legal (as the engine's full key)."""
-        rows = []
-        for rank in range(7, -1, -1):
-            row, empty = "", 0
-            for file in range(8):
-                p = self.sq[rank * 16 + file]
-                if p is None:
-                    empty += 1
-                else:
-                    if empty:
-                        row += str(empty)
-                        empty = 0
-                    row += p
-            rows.append(row + (str(empty) if empty else ""))
-        ep = "-"
-        if self.ep is not None and any(m.ep for m in self.legal_moves()):
-            ep = sq_name(self.ep)
-        return "/".join(rows) + (" w " if self.side == 0 else " b ") + (self.castling or "-") + " " + ep
-
+# Reading the data's SAN, which may be spelt otherwise than the engine spells it.
 
 SAN_RE = re.compile(r"^([NBRQK]?)([a-h]?)([1-8]?)(x?)([a-h][1-8])(?:=?([NBRQ]))?$")
 
@@ -360,7 +98,7 @@ def read_data(data_dir, report):
                     report("%s:%d: expected 3 fields, line skipped" % (os.path.basename(path), iline))
                     continue
                 eco, name, pgn = fields
-                board = Board()
+                board = Position()
                 sans, moves = [], []
                 seen = ()
                 ok = True
@@ -427,7 +165,7 @@ class Node:
 
 
 def build_tree(lines):
-    root = Node(None, 0, Board(), None)
+    root = Node(None, 0, Position(), None)
     for line in lines:
         node = root
         node.weight += 1
@@ -486,138 +224,42 @@ def build_graph(root):
 
 
 # ---------------------------------------------------------------------------
-# The repertoire.  Each line is a sequence of moves from the start; the moves
-# of the named side are the moves it plays in the position before them (all
-# the moves given for one position count, so a side may have several).  In a
-# position of the data that no line names, a side in its repertoire plays the
-# fallback move: the data move with the most data lines behind it that does
-# not start a gambit of its own and is not listed in AVOID.
+# The repertoire, read from book/data/repertoire.txt (the file describes its
+# format).  Each line of a side's section is a sequence of moves from the
+# start; the moves of that side are the moves it plays in the position before
+# them (all the moves given for one position count, so a side may have
+# several).  In a position of the data that no line names, a side in its
+# repertoire plays the fallback move: the data move with the most data lines
+# behind it that does not start a gambit of its own and is not avoided (the
+# last move of a line of the avoid section, in the position before it).
 
-REPERTOIRE_WHITE = """
-# 1.e4 e5: the Ruy Lopez (closed, open and Berlin main lines) and the Italian
-e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O h3
-e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 O-O c3
-e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Nxe4 d4 b5 Bb3 d5 dxe5 Be6
-e4 e5 Nf3 Nc6 Bb5 a6 Bxc6
-e4 e5 Nf3 Nc6 Bb5 Nf6 O-O Nxe4 d4 Nd6 Bxc6 dxc6 dxe5 Nf5 Qxd8+ Kxd8
-e4 e5 Nf3 Nc6 Bc4 Bc5 c3 Nf6 d3
-e4 e5 Nf3 Nc6 Bc4 Bc5 c3 Nf6 d4
-e4 e5 Nf3 Nc6 Bc4 Nf6 d3
-e4 e5 Nf3 Nf6 Nxe5 d6 Nf3 Nxe4 d4
-e4 e5 Nf3 d6 d4
-# 1.e4 c5: the Open Sicilian
-e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3 e6 f3
-e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Bg5
-e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 g6 Be3 Bg7 f3
-e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 Nc6 Bg5
-e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 e6 Be2
-e4 c5 Nf3 Nc6 d4 cxd4 Nxd4
-e4 c5 Nf3 e6 d4 cxd4 Nxd4
-e4 c5 Nf3 g6 d4 cxd4 Nxd4
-e4 c5 Nf3 a6 d4 cxd4 Nxd4
-# 1.e4 e6: the French with 3.Nc3
-e4 e6 d4 d5 Nc3 Bb4 e5 c5 a3 Bxc3+ bxc3
-e4 e6 d4 d5 Nc3 Nf6 Bg5
-e4 e6 d4 d5 Nc3 Nf6 e5
-e4 e6 d4 d5 Nc3 dxe4 Nxe4
-# 1.e4 c6: the Caro-Kann main line (3.Nc3 and 3.Nd2 transpose)
-e4 c6 d4 d5 Nc3 dxe4 Nxe4
-e4 c6 d4 d5 Nd2 dxe4 Nxe4 Bf5 Ng3 Bg6 h4 h6 Nf3 Nd7 h5
-# 1.e4 against the Pirc, Modern, Scandinavian and Alekhine
-e4 d6 d4 Nf6 Nc3 g6 Nf3
-e4 d6 d4 Nf6 Nc3 g6 f4
-e4 g6 d4 Bg7 Nc3
-e4 d5 exd5 Qxd5 Nc3
-e4 d5 exd5 Nf6 d4
-e4 Nf6 e5 Nd5 d4 d6 Nf3
-e4 Nc6 d4
-# 1.d4 d5: the Queen's Gambit
-d4 d5 c4 e6 Nc3 Nf6 Bg5 Be7 e3
-d4 d5 c4 c6 Nf3 Nf6 Nc3
-d4 d5 c4 dxc4 Nf3
-# 1.d4 Nf6 2.c4: against the Nimzo-Indian, QGD, Queen's Indian, Catalan systems,
-# King's Indian, Grunfeld and Benoni
-d4 Nf6 c4 e6 Nc3 Bb4 e3
-d4 Nf6 c4 e6 Nc3 Bb4 Qc2
-d4 Nf6 c4 e6 Nc3 d5 Bg5
-d4 Nf6 c4 e6 Nf3 b6 g3
-d4 Nf6 c4 e6 Nf3 d5 Nc3
-d4 Nf6 c4 g6 Nc3 Bg7 e4 d6 Nf3 O-O Be2 e5 O-O
-d4 Nf6 c4 g6 Nc3 d5 cxd5 Nxd5 e4 Nxc3 bxc3 Bg7 Bc4
-d4 Nf6 c4 g6 Nc3 d5 cxd5 Nxd5 e4 Nxc3 bxc3 Bg7 Nf3
-d4 Nf6 c4 c5 d5 e6 Nc3 exd5 cxd5 d6 e4
-d4 Nf6 c4 c5 d5 b5 cxb5 a6 bxa6
-d4 Nf6 c4 e5 dxe5
-d4 f5 c4
-d4 f5 g3
-d4 e6 c4
-"""
+SECTIONS = ("white", "black", "avoid")
 
-REPERTOIRE_BLACK = """
-# against 1.e4: 1...e5 and the Sicilian
-e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O
-e4 e5 Nf3 Nc6 Bb5 a6 Bxc6 dxc6
-e4 e5 Nf3 Nc6 Bc4 Bc5 c3 Nf6
-e4 e5 Nf3 Nc6 Bc4 Nf6 Ng5 d5 exd5 Na5
-e4 e5 Nf3 Nc6 d4 exd4 Nxd4 Nf6
-e4 e5 Nf3 Nc6 Nc3 Nf6
-e4 e5 Nf3 Nc6 c3 Nf6
-e4 e5 Nc3 Nf6
-e4 e5 Bc4 Nf6
-e4 e5 f4 exf4 Nf3 d5
-e4 e5 f4 exf4 Bc4 Nf6
-e4 e5 d4 exd4 Nf3 Nc6
-e4 e5 Nf3 Nc6 Bc4 Nf6 Ng5 d5 exd5 Na5 Bb5+ c6 dxc6 bxc6 Qf3 Rb8
-e4 e5 d4 exd4 Qxd4 Nc6
-e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6
-e4 c5 Nf3 d6 Bb5+ Bd7
-e4 c5 Nc3 Nc6
-e4 c5 c3 Nf6
-e4 c5 d4 cxd4 c3 Nf6
-# against 1.d4: the Nimzo-Indian, Queen's Indian, QGD and King's Indian
-d4 Nf6 c4 e6 Nc3 Bb4
-d4 Nf6 c4 e6 Nc3 Bb4 Bg5 h6 Bh4 c5 d5 d6
-d4 Nf6 c4 e6 Nf3 b6
-d4 Nf6 c4 e6 Nf3 d5
-d4 Nf6 c4 e6 g3 d5
-d4 Nf6 c4 g6 Nc3 Bg7 e4 d6 Nf3 O-O Be2 e5
-d4 Nf6 c4 g6 Nf3 Bg7
-d4 Nf6 c4 g6 g3 Bg7
-d4 Nf6 Nf3 e6
-d4 Nf6 Nf3 g6
-d4 Nf6 Bg5 e6
-d4 Nf6 Nc3 d5
-d4 d5 c4 e6 Nc3 Nf6 Bg5 Be7 e3 O-O Nf3
-d4 d5 c4 e6 Nf3 Nf6
-d4 d5 Nf3 Nf6
-d4 d5 Bf4 c5
-# against the flank openings
-c4 e5 Nc3 Nf6
-c4 e5 g3 Nf6
-c4 Nf6 Nc3 e6
-c4 Nf6 Nf3 e6
-c4 Nf6 g3 g6
-Nf3 d5 c4 e6
-Nf3 d5 g3 Nf6
-Nf3 Nf6 c4 e6
-Nf3 Nf6 g3 g6
-g3 d5
-b3 e5
-f4 d5
-b4 e5
-Nc3 d5
-h3 e5
-"""
 
-# Data moves a side in its repertoire never plays although the fallback rule
-# would choose them (sidelines whose data line names the gambit only after the
-# reply): (moves before, move).
-AVOID = {
-    ("e4 e5 Nf3 Nc6 d3", "f5"),
-    ("e4 e5 Qh5 Nc6 Bc4", "Nh6"),
-    ("e4 c5 c4 d6 Nc3 Nc6 g3", "h5"),
-    ("e3 e5 Bc4", "b5"),
-}
+def parse_repertoire(text, name, report):
+    """The lines of each section of a repertoire text, as lists of SAN."""
+    out = {section: [] for section in SECTIONS}
+    section = None  # "" in a section of an unknown name, whose lines are skipped
+    for iline, raw in enumerate(text.splitlines(), 1):
+        raw = raw.strip()
+        if not raw or raw.startswith("#"):
+            continue
+        if raw.startswith("[") and raw.endswith("]"):
+            section = raw[1:-1].strip()
+            if section not in out:
+                report("%s:%d: unknown section %s, its lines skipped" % (name, iline, raw))
+                section = ""
+        elif section is None:
+            report("%s:%d: line before the first section, skipped" % (name, iline))
+        elif section:
+            out[section].append(raw.split())
+    return out
+
+
+def read_repertoire(path, report):
+    with open(path, encoding="utf-8") as f:
+        return parse_repertoire(f.read(), os.path.basename(path), report)
+
 
 GAMBIT_RE = re.compile(r"(?:^|\s)((?:\S+\s+)?\S*(?:Gambit|gambit))\b")
 
@@ -631,42 +273,46 @@ def gambit_phrases(name):
 
 
 class Repertoire:
-    def __init__(self, graph, report):
+    def __init__(self, graph, repertoire, report):
+        """repertoire: the sections of parse_repertoire."""
         self.graph = graph
         self.explicit = {}  # position key -> set of SAN
         self.avoid = set()  # (position key, SAN)
         self.fallback_log = []
         self.cache = {}
         self.where = ""  # the path being written, for the review list
-        for side, text in ((0, REPERTOIRE_WHITE), (1, REPERTOIRE_BLACK)):
-            for raw in text.splitlines():
-                raw = raw.strip()
-                if not raw or raw.startswith("#"):
-                    continue
-                self._add_line(side, raw.split(), report)
-        for before, san in AVOID:
-            b = self._replay(before.split(), report)
-            if b is not None:
-                self.avoid.add((b.key(), san))
+        for side, section in ((0, "white"), (1, "black")):
+            for sans in repertoire[section]:
+                self._add_line(side, sans, report)
+        for sans in repertoire["avoid"]:
+            b = self._replay(sans[:-1], report)
+            if b is None:
+                continue
+            if b.find_san(sans[-1]) is None:
+                report("repertoire: avoided \"%s\" is not a legal move after %s"
+                       % (sans[-1], " ".join(sans[:-1]) or "the start"))
+                continue
+            self.avoid.add((b.key(), sans[-1]))
 
-    def _replay(self, sans, report):
-        b = Board()
-        for san in sans:
-            legal = b.legal_moves()
-            m = next((m for m in legal if b.san(m, legal) == san), None)
+    @staticmethod
+    def _replay(sans, report):
+        b = Position()
+        for i, san in enumerate(sans):
+            m = b.find_san(san)
             if m is None:
-                report("repertoire: \"%s\" is not a legal move after %s" % (san, " ".join(sans)))
+                report("repertoire: \"%s\" is not a legal move after %s"
+                       % (san, " ".join(sans[:i]) or "the start"))
                 return None
             b = b.make(m)
         return b
 
     def _add_line(self, side, sans, report):
-        b = Board()
+        b = Position()
         for i, san in enumerate(sans):
-            legal = b.legal_moves()
-            m = next((m for m in legal if b.san(m, legal) == san), None)
+            m = b.find_san(san)
             if m is None:
-                report("repertoire: \"%s\" is not a legal move after %s" % (san, " ".join(sans[:i])))
+                report("repertoire: \"%s\" is not a legal move after %s"
+                       % (san, " ".join(sans[:i]) or "the start"))
                 return
             if b.side == side:
                 key = b.key()
@@ -841,6 +487,7 @@ def main():
     project = os.path.dirname(here)
     ap = argparse.ArgumentParser(description="Builds the opening book from the opening data.")
     ap.add_argument("--data", default=os.path.join(project, "book", "data", "openings"))
+    ap.add_argument("--repertoire", default=os.path.join(project, "book", "data", "repertoire.txt"))
     ap.add_argument("--out", default=os.path.join(project, "book", "tolvex.opn"))
     ap.add_argument("--check", action="store_true",
                     help="write nothing; fail when the book file differs from what would be built")
@@ -856,9 +503,9 @@ def main():
 
     lines = read_data(args.data, report)
     graph = build_graph(build_tree(lines))
-    rep = Repertoire(graph, report)
+    rep = Repertoire(graph, read_repertoire(args.repertoire, report), report)
     writer = Writer(graph, rep)
-    writer.walk(Board().key(), (False, False))
+    writer.walk(Position().key(), (False, False))
 
     text = HEADER + "".join(line + "\n" for line in writer.out)
     if args.check:

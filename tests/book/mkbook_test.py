@@ -1,6 +1,7 @@
-"""mkbook_test.py: tools/mkbook.py writes SAN as the engine does, puts each
-mark where a side leaves its repertoire, and normalises or reports data whose
-spelling differs."""
+"""mkbook_test.py: tools/mkbook.py writes SAN as the engine does, reads its
+repertoire file, puts each mark where a side leaves its repertoire, follows
+the fallback rule and the avoided moves, and normalises or reports data
+whose spelling differs."""
 
 import os
 import sys
@@ -9,17 +10,16 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+import chessrules  # noqa: E402
 import mkbook  # noqa: E402
 
 
 def san_after(fen, move_text):
-    board = mkbook.Board(fen)
-    legal = board.legal_moves()
-    for m in legal:
-        text = mkbook.sq_name(m.frm) + mkbook.sq_name(m.to) + m.promo.lower()
-        if text == move_text:
-            return board.san(m, legal)
-    raise AssertionError("no legal move " + move_text)
+    position = chessrules.Position(fen)
+    m = position.find_coord(move_text)
+    if m is None:
+        raise AssertionError("no legal move " + move_text)
+    return position.san(m)
 
 
 class SanTest(unittest.TestCase):
@@ -75,28 +75,68 @@ class DataTest(unittest.TestCase):
 
 
 class MarkTest(unittest.TestCase):
-    def test_marks_fall_where_a_side_leaves_its_repertoire(self):
-        lines = [mkbook.Line("", "x", s.split(), None) for s in (
-            "e4 e5 Nf3 Nc6 Bb5 a6",
-            "g4 d5 Bg2 e5",
-            "e4 e6 d4 d5",
-        )]
-        # read_data keeps the moves; rebuild them for these hand-made lines.
-        for line in lines:
-            board, line.moves = mkbook.Board(), []
-            for san in line.sans:
-                legal = board.legal_moves()
-                m = next(m for m in legal if board.san(m, legal) == san)
-                line.moves.append(m)
-                board = board.make(m)
+    @staticmethod
+    def book(data, repertoire):
+        """The book lines mkbook writes, without their trailing comments, for
+        hand-made data lines (SAN) and a repertoire text; and the reports."""
+        lines = []
+        for text in data:
+            position, moves = chessrules.Position(), []
+            for san in text.split():
+                m = position.find_san(san)
+                moves.append(m)
+                position = position.make(m)
+            lines.append(mkbook.Line("", "x", text.split(), moves))
         graph = mkbook.build_graph(mkbook.build_tree(lines))
-        rep = mkbook.Repertoire(graph, lambda text: None)
+        reports = []
+        rep = mkbook.Repertoire(graph, mkbook.parse_repertoire(repertoire, "test", reports.append),
+                                reports.append)
         writer = mkbook.Writer(graph, rep)
-        writer.walk(mkbook.Board().key(), (False, False))
-        text = "\n".join(writer.out)
+        writer.walk(chessrules.Position().key(), (False, False))
+        return [line.split(" (")[0] for line in writer.out], reports
+
+    def test_marks_fall_where_a_side_leaves_its_repertoire(self):
+        out, reports = self.book(
+            ["e4 e5 Nf3 Nc6 Bb5 a6", "g4 d5 Bg2 e5", "e4 e6 d4 d5"],
+            "[white]\ne4 e5 Nf3 Nc6 Bb5\ne4 e6 d4\n[black]\ne4 e5 Nf3 Nc6 Bb5 a6\ng4 d5\n")
+        self.assertEqual(reports, [])
+        text = "\n".join(out)
         self.assertIn("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6", text)
         self.assertIn("1. g4? d5 2. Bg2 e5", text)   # White's mark inherited by Bg2
         self.assertIn("1... e6? 2. d4 d5", text)     # Black's mark inherited by d5
+
+    def test_fallback_and_avoided_moves(self):
+        # No line names the positions after 1. d4 d5 and 2. c4: each side
+        # plays the data's main move there (2. c4 with two lines behind it;
+        # 2... e6 before 2... c6, first in the data), unless it is avoided.
+        data = ["d4 d5 c4 e6", "d4 d5 c4 c6", "d4 d5 Nf3 Nf6"]
+        rep = "[white]\nd4\n[black]\nd4 d5\n"
+        out, reports = self.book(data, rep)
+        self.assertEqual(reports, [])
+        self.assertEqual(out, ["1. d4 d5 2. c4 e6", "2... c6?", "2. Nf3? Nf6"])
+        out, reports = self.book(data, rep + "[avoid]\nd4 d5 c4\nd4 d5 c4 e6\n")
+        self.assertEqual(reports, [])
+        self.assertEqual(out, ["1. d4 d5 2. Nf3 Nf6", "2. c4? c6", "2... e6?"])
+
+
+class RepertoireFileTest(unittest.TestCase):
+    def test_sections_and_faults_reported(self):
+        reports = []
+        rep = mkbook.parse_repertoire(
+            "# comment\ne4\n[white]\n  e4 e5 Nf3  \n\n[black]\n# another\nd4 d5\n"
+            "[openings]\nc4\n[avoid]\ne4 e5 d4\n", "r.txt", reports.append)
+        self.assertEqual(rep, {"white": [["e4", "e5", "Nf3"]], "black": [["d4", "d5"]],
+                               "avoid": [["e4", "e5", "d4"]]})
+        self.assertEqual(reports, ["r.txt:2: line before the first section, skipped",
+                                   "r.txt:9: unknown section [openings], its lines skipped"])
+
+    def test_moves_that_are_no_legal_moves_are_reported(self):
+        reports = []
+        graph = {}
+        mkbook.Repertoire(graph, {"white": [["e4", "e5", "Ke3"]], "black": [],
+                                  "avoid": [["e4", "Nf9"]]}, reports.append)
+        self.assertIn('repertoire: "Ke3" is not a legal move after e4 e5', reports)
+        self.assertIn('repertoire: avoided "Nf9" is not a legal move after e4', reports)
 
 
 if __name__ == "__main__":

@@ -39,8 +39,9 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import chessrules  # noqa: E402
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import chessrules  # noqa: E402 - tools/chessrules.py
 
 FENS = [
     chessrules.START_FEN,
@@ -238,7 +239,7 @@ class Gui:
             self.send("setboard " + fen)
             self.game = chessrules.Game(fen)
         for _ in range(rng.randrange(0, 7)):
-            legal = self.game.position.legal_moves()
+            legal = self.game.position.legal_coords()
             if not legal:
                 break
             self.usermove(rng.choice(legal))
@@ -267,7 +268,7 @@ class Gui:
     def reply(self):
         """The GUI's move in play mode once the engine has moved: often the
         move the engine ponders on, asked for with hint, for a ponder hit."""
-        legal = self.game.position.legal_moves()
+        legal = self.game.position.legal_coords()
         if not legal:
             self.position_command()
             return
@@ -285,7 +286,7 @@ class Gui:
         """A command that changes the game, sent when no move of the engine
         can be on its way (no think pending), so the GUI knows its effect."""
         rng = self.rng
-        legal = self.game.position.legal_moves()
+        legal = self.game.position.legal_coords()
         choice = rng.choice(["move", "move", "move", "undo", "remove", "new", "setboard",
                              "go", "analyze", "exit", "force"])
         if choice == "move" and legal:
@@ -338,7 +339,7 @@ class Gui:
         self.dirty = True
         choice = rng.choice(["undo", "remove", "new", "setboard", "move", "analyze", "go"])
         if choice == "move":
-            legal = self.game.position.legal_moves()
+            legal = self.game.position.legal_coords()
             self.send(rng.choice(legal) if legal else "e2e4")
         elif choice == "setboard":
             self.send("setboard " + rng.choice(FENS))
