@@ -16,13 +16,13 @@ start under such a limit, so those cases are skipped in sanitizer builds.
 """
 
 import os
-import queue
-import resource
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from engine_process import EngineProcess, Timeout, copy_binary  # noqa: E402
 
 BOOK = "1. e4 e5 2. Nf3\n"  # three book positions
 
@@ -81,40 +81,24 @@ class Session:
 
     def __init__(self, binary, options, limit=None):
         self.rundir = tempfile.mkdtemp(prefix="tolvex-limits-")
-        exe = os.path.join(self.rundir, "tolvex")
-        shutil.copy2(binary, exe)
+        copy_binary(binary, self.rundir)
         with open(os.path.join(self.rundir, "tolvex.opn"), "w", encoding="utf-8") as f:
             f.write(BOOK)
-
-        def set_limit():
-            resource.setrlimit(resource.RLIMIT_DATA, (limit, limit))
-
-        self.proc = subprocess.Popen(["./tolvex"] + options, cwd=self.rundir, text=True,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, preexec_fn=set_limit if limit else None)
-        self.lines = queue.Queue()
+        self.proc = EngineProcess(["./tolvex"] + options, cwd=self.rundir, data_limit=limit)
         self.output = []
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
 
     def send(self, lines):
-        try:
-            self.proc.stdin.write("".join(line + "\n" for line in lines))
-            self.proc.stdin.flush()
-        except OSError:
-            pass  # the program has ended; the expectations say what went wrong
+        # A program that has ended takes nothing; the expectations say what went wrong.
+        for line in lines:
+            self.proc.send(line)
 
     def expect(self, where, prefixes, watchdog=300):
         """Waits for lines beginning with each prefix in turn."""
         for prefix in prefixes:
             while True:
                 try:
-                    line = self.lines.get(timeout=watchdog)
-                except queue.Empty:
+                    line = self.proc.read_line(watchdog)
+                except Timeout:
                     raise Failure(f"{where}: no {prefix!r} within {watchdog} s (a hang)") from None
                 if line is None:
                     raise Failure(f"{where}: the output ended before {prefix!r}:\n"
@@ -126,19 +110,13 @@ class Session:
     def finish(self, watchdog=300):
         """Closes the input; the exit status, all output and standard error."""
         try:
-            self.proc.stdin.close()
-        except OSError:
-            pass
-        try:
-            status = self.proc.wait(watchdog)
-        except subprocess.TimeoutExpired:
+            status = self.proc.finish(watchdog)
+        except Timeout:
             self.proc.kill()
             raise Failure("the program did not end at the end of its input") from None
-        while (line := self.lines.get()) is not None:
-            self.output.append(line)
-        stderr = self.proc.stderr.read()
+        self.output.extend(self.proc.remaining_lines())
         shutil.rmtree(self.rundir, ignore_errors=True)
-        return status, self.output, stderr
+        return status, self.output, self.proc.stderr
 
 
 def expect_in_order(where, output, expected):

@@ -31,17 +31,17 @@ is a hang guard only.
 
 import argparse
 import os
-import queue
 import random
 import re
-import subprocess
 import sys
-import threading
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import chessrules  # noqa: E402 - tools/chessrules.py
+from engine_process import Deadline, EngineProcess, Timeout  # noqa: E402
 
 FENS = [
     chessrules.START_FEN,
@@ -70,47 +70,26 @@ class Failure(Exception):
 
 
 class Engine:
-    """The program under test, with a thread that collects its output."""
+    """The program under test; its process keeps the exchange in `log`."""
 
     def __init__(self, binary, args):
-        self.proc = subprocess.Popen([binary] + args, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     text=True, bufsize=1, encoding="utf-8", errors="replace")
-        self.lines = queue.Queue()
-        self.log = []  # (time, direction, text)
-        self.stderr = []
-        self.start = time.monotonic()
-        threading.Thread(target=self._read, args=(self.proc.stdout, self.lines), daemon=True).start()
-        threading.Thread(target=self._read_err, daemon=True).start()
-
-    def _read(self, stream, sink):
-        for line in stream:
-            sink.put(line.rstrip("\n"))
-        sink.put(None)
-
-    def _read_err(self):
-        for line in self.proc.stderr:
-            self.stderr.append(line)
+        self.proc = EngineProcess([binary] + args)
+        self.log = self.proc.log  # (time, direction, text)
 
     def send(self, text):
-        self.log.append((time.monotonic() - self.start, ">", text))
-        try:
-            self.proc.stdin.write(text + "\n")
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError) as exc:
-            raise Failure(f"the engine stopped reading its input ({exc})") from exc
+        if not self.proc.send(text):
+            raise Failure("the engine stopped reading its input")
+
+    def read_line(self, timeout):
+        """The next output line, None at its end; raises Timeout."""
+        return self.proc.read_line(timeout)
 
     def close(self, timeout):
         try:
-            self.proc.stdin.close()
-        except OSError:
-            pass
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
+            return self.proc.finish(timeout)
+        except Timeout:
             self.proc.kill()
-            self.proc.wait()
-            raise Failure("the engine did not end after quit and the end of its input")
+            raise Failure("the engine did not end after quit and the end of its input") from None
 
 
 class Gui:
@@ -132,7 +111,6 @@ class Gui:
 
     # -- output ---------------------------------------------------------------
     def handle(self, line):
-        self.engine.log.append((time.monotonic() - self.engine.start, "<", line))
         if line.startswith("#") or line == "" or line.startswith(" ") or line in ("++", "--"):
             return
         if line.startswith("Illegal move: ") and self.dirty:
@@ -174,11 +152,11 @@ class Gui:
 
     def pump(self, wait=0.0):
         """Handles the output that is there, waiting up to `wait` seconds."""
-        deadline = time.monotonic() + wait
+        deadline = Deadline(wait)
         while True:
             try:
-                line = self.engine.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
+                line = self.engine.read_line(deadline.remaining())
+            except Timeout:
                 return
             if line is None:
                 self.eof = True
@@ -204,9 +182,9 @@ class Gui:
         self.force = True
         self.send("hint")
         n = self.ping()
-        deadline = time.monotonic() + self.watchdog
+        deadline = Deadline(self.watchdog)
         while self.pong_seen < n:
-            if time.monotonic() > deadline:
+            if deadline.expired():
                 raise Failure(f"no pong {n} within {self.watchdog} s: the engine hangs")
             self.pump(0.2)
         self.pending = False
@@ -417,8 +395,8 @@ def main():
         status = engine.close(args.watchdog)
         while not gui.eof:
             try:
-                line = engine.lines.get(timeout=args.watchdog)
-            except queue.Empty:
+                line = engine.read_line(args.watchdog)
+            except Timeout:
                 raise Failure("the output did not end after quit") from None
             if line is None:
                 gui.eof = True
@@ -428,19 +406,19 @@ def main():
             raise Failure(f"{gui.ping_sent} pings, {gui.pong_seen} pongs")
         if status != 1:
             raise Failure(f"exit status {status}, expected 1")
-        if engine.stderr:
-            raise Failure("output on standard error:\n" + "".join(engine.stderr[:80]))
+        if engine.proc.stderr:
+            raise Failure("output on standard error:\n"
+                          + "\n".join(engine.proc.stderr.splitlines()[:80]))
     except Failure as exc:
-        if engine.proc.poll() is None:
-            engine.proc.kill()
+        engine.proc.kill()
         time.sleep(0.2)
         print(f"FAILED (seed {args.seed}): {exc}")
         print("--- last 60 lines of the exchange (seconds, direction, text)")
         for when, direction, text in engine.log[-60:]:
             print(f"{when:8.3f} {direction} {text[:200]}")
-        if engine.stderr:
+        if engine.proc.stderr:
             print("--- standard error")
-            print("".join(engine.stderr[:200]))
+            print("\n".join(engine.proc.stderr.splitlines()[:200]))
         return 1
     elapsed = time.monotonic() - started
     figures = ", ".join(f"{value} {name}" for name, value in gui.stats.items())

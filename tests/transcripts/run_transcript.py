@@ -47,15 +47,14 @@ at the whole output once the program has ended.
 """
 
 import os
-import queue
 import re
 import shlex
-import shutil
-import subprocess
 import sys
 import tempfile
-import threading
-import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from engine_process import Deadline, EngineProcess, Timeout, copy_binary  # noqa: E402
 
 
 class TranscriptError(Exception):
@@ -166,43 +165,24 @@ def describe(kind, pattern):
 class Run:
     def __init__(self, binary, plan, rundir):
         self.plan = plan
-        self.deadline = time.monotonic() + plan["timeout"]
+        self.deadline = Deadline(plan["timeout"])
         if plan["inplace"]:
             exe = os.path.abspath(binary)
         else:
-            exe = os.path.join(rundir, "tolvex")
-            shutil.copy2(binary, exe)
+            exe = copy_binary(binary, rundir)
         for name, body in plan["files"]:
             target = os.path.join(rundir, name)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "w", encoding="utf-8", newline="") as f:
                 f.write(body)
-        self.proc = subprocess.Popen(
-            ["./tolvex"] + plan["args"],
-            executable=exe,
-            cwd=rundir,
-            stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-        )
+        self.proc = EngineProcess(["./tolvex"] + plan["args"], cwd=rundir, executable=exe)
         self.output = []  # every line read so far
-        self.lines = queue.Queue()
-        self.stderr = b""
-        self.reader = threading.Thread(target=self._read_stdout, daemon=True)
-        self.reader.start()
-        self.errreader = threading.Thread(target=self._read_stderr, daemon=True)
-        self.errreader.start()
         self.next = 0  # index of the next output line to look at
-        self.stdin_closed = False
         self.none = []  # (regex, where) barred until the next expectation is met
 
-    def _read_stdout(self):
-        for raw in self.proc.stdout:
-            self.lines.put(raw.rstrip(b"\n").decode("latin-1"))
-        self.lines.put(None)
-
-    def _read_stderr(self):
-        self.stderr = self.proc.stderr.read()
+    @property
+    def stderr(self):
+        return self.proc.stderr
 
     def next_line(self, what):
         """The next output line, or None at the end of the output."""
@@ -210,15 +190,13 @@ class Run:
             line = self.output[self.next]
             self.next += 1
             return line
-        remaining = self.deadline - time.monotonic()
-        if remaining <= 0:
+        if self.deadline.expired():  # also with lines waiting: a flood is no excuse
             raise TranscriptError(f"timed out waiting for {what}")
         try:
-            line = self.lines.get(timeout=remaining)
-        except queue.Empty:
+            line = self.proc.read_line(self.deadline.remaining())
+        except Timeout:
             raise TranscriptError(f"timed out waiting for {what}") from None
         if line is None:
-            self.lines.put(None)  # stays at the end
             return None
         self.output.append(line)
         self.next += 1
@@ -228,13 +206,7 @@ class Run:
         """Sends a line. A program that has already ended (or closed its
         input) is no failure by itself: the expectations, the exit status
         and the absence checks judge the run."""
-        if self.stdin_closed:
-            return
-        try:
-            self.proc.stdin.write(text.encode("latin-1") + b"\n")
-            self.proc.stdin.flush()
-        except (BrokenPipeError, ConnectionResetError):
-            self.stdin_closed = True
+        self.proc.send(text)
 
     def expect(self, kind, pattern, exact, first_of_block, where):
         """Reads up to the line that meets the expectation; inside an exact
@@ -257,29 +229,13 @@ class Run:
 
     def finish(self):
         try:
-            self.proc.stdin.close()
-        except (BrokenPipeError, ConnectionResetError):
-            pass
-        remaining = max(0.0, self.deadline - time.monotonic())
-        try:
-            self.proc.wait(timeout=remaining)
-        except subprocess.TimeoutExpired:
+            self.proc.finish(self.deadline.remaining())
+        except Timeout:
             raise TranscriptError("timed out waiting for the program to exit") from None
-        self.reader.join(timeout=10)
-        self.errreader.join(timeout=10)
-        while True:
-            try:
-                line = self.lines.get_nowait()
-            except queue.Empty:
-                break
-            if line is None:
-                break
-            self.output.append(line)
+        self.output.extend(self.proc.remaining_lines())
 
     def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+        self.proc.kill()
 
 
 def check(binary, plan):
@@ -348,7 +304,7 @@ def main():
         print(f"{n:4}: {shown}")
     if run.stderr:
         print("--- standard error")
-        print(run.stderr.decode("latin-1", "replace"))
+        print(run.stderr)
     return 1
 
 
