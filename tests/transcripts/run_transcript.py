@@ -44,6 +44,10 @@ Transcript format, one directive per line:
 Expectations are met in order; output lines they do not mention may come in
 between (except inside an exact block). The checks of !<, !~ and @count look
 at the whole output once the program has ended.
+
+Exit status 0: the run met the transcript; 1: it did not (each fault on a
+line of its own, then the output); 2: the transcript cannot be read. The
+transcripts in must_fail/ must fail, one for each fault named above.
 """
 
 import os
