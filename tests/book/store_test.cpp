@@ -1,6 +1,7 @@
 // store_test.cpp: book moves: the bk listing and the move choice of a think.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/winlayer.h"
 #include "tests/book/book_fixture.h"
@@ -16,10 +17,23 @@ protected:
         return {f, ::testing::internal::GetCapturedStdout()};
     }
 
+    // A line of moves from the start, in the book's form and move by move.
+    struct LONGLINE {
+        std::string szBook;                 // the line in the book's form
+        std::vector<std::string> rgszSan;   // its moves, one a ply
+        std::vector<std::string> rgszCoord;
+        // The first cply moves in coordinates, for Play.
+        std::string SzPlay(int cply) const {
+            std::string sz;
+            for (int ply = 0; ply < cply; ply++)
+                sz += rgszCoord[ply] + " ";
+            return sz;
+        }
+    };
+
     // A line of cply plies from the start that never repeats a position: at
-    // each ply the first legal move that leads to a new position. Returns
-    // the line in SAN for the book and in coordinates for Play.
-    void LongLine(int cply, std::string* pszBook, std::string* pszCoords) {
+    // each ply the first legal move that leads to a new position.
+    void LongLine(int cply, LONGLINE* pline) {
         ASSERT_EQ(FInitCon(pcon, szSTARTFEN), 1);
         std::set<HASHK> sethashk{pcon->game.arghashkFull[0]};
         for (int ply = 0; ply < cply; ply++) {
@@ -34,18 +48,23 @@ protected:
                     continue;
                 const CM cm = *pcm;
                 if (ply % 2 == 0)
-                    *pszBook += std::to_string(ply / 2 + 1) + ". ";
-                *pszBook += SzSan(cm) + " ";
-                char sz[8];
-                VCmToSz(&cm, sz);
-                *pszCoords += std::string(sz) + " ";
-                ASSERT_EQ(FAdvance(pcon, sz), 1);
+                    pline->szBook += std::to_string(ply / 2 + 1) + ". ";
+                pline->rgszSan.push_back(SzSan(cm));
+                pline->szBook += pline->rgszSan.back() + " ";
+                pline->rgszCoord.push_back(SzCoord(cm));
+                ASSERT_EQ(FAdvance(pcon, pline->rgszCoord.back().c_str()), 1);
                 sethashk.insert(pcon->game.arghashkFull[pcon->game.ccm]);
                 fFound = true;
             }
             ASSERT_TRUE(fFound);
         }
-        *pszBook += "\n";
+        pline->szBook += "\n";
+    }
+
+    static std::string SzCoord(const CM& cm) {
+        char sz[8];
+        VCmToSz(&cm, sz);
+        return sz;
     }
 };
 
@@ -127,25 +146,24 @@ TEST_F(StoreTest, NoBookMoveOutsideANormalThink) {
 
 // The book is probed while fewer than 40 plies have been played.
 TEST_F(StoreTest, FortyPlyWindow) {
-    std::string szBook, szCoords;
-    LongLine(42, &szBook, &szCoords);
-    ASSERT_EQ(Compile(szBook).f, 1);
+    LONGLINE line;
+    LongLine(42, &line);
+    ASSERT_EQ(Compile(line.szBook).f, 1);
 
-    std::string szMoves;
-    std::size_t ich = 0;
-    for (int ply = 0; ply < 39; ply++) {
-        const std::size_t ichEnd = szCoords.find(' ', ich);
-        szMoves += szCoords.substr(ich, ichEnd - ich + 1);
-        ich = ichEnd + 1;
-    }
-    Play(szMoves);
+    // After 39 plies the book plays the line's 40th move, its only move here.
+    Play(line.SzPlay(39));
+    EXPECT_EQ(SzBk(), " " + line.rgszSan[39] + "\n\n");
     EXPECT_EQ(BookMove().f, 1);
-    EXPECT_EQ(pcon->game.ccm, 40);
+    ASSERT_EQ(pcon->game.ccm, 40);
+    EXPECT_EQ(SzCoord(pcon->game.argcm[39]), line.rgszCoord[39]);
 
-    const std::size_t ichEnd = szCoords.find(' ', ich);
-    Play(szMoves + szCoords.substr(ich, ichEnd - ich));
-    EXPECT_EQ(SzBk().size() > 1, true);  // the book has a move here
-    EXPECT_EQ(BookMove().f, 0);
+    // After 40 the line's 41st move leads to a book position new to the
+    // game (bk lists it among others), but a think no longer asks the book.
+    Play(line.SzPlay(40));
+    EXPECT_NE(SzBk().find(" " + line.rgszSan[40] + "\n"), std::string::npos);
+    const COMPILED res = BookMove();
+    EXPECT_EQ(res.f, 0);
+    EXPECT_EQ(res.out, "");
     EXPECT_EQ(pcon->game.ccm, 40);
 }
 

@@ -13,7 +13,10 @@ TEST_F(EvalTest, LazyExitAtExactlyThreeHundred) {
     // A knight up: the lazy value is 320.
     SetUpFen("4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
     const VAL valFull = ValEvalFen("4k3/8/8/8/8/8/8/3NK3 w - - 0 1");
-    ASSERT_NE(valFull, 20);
+    // The full value lies apart from every bound below, so that each case
+    // shows whether the lazy exit was taken.
+    for (VAL valBound : {19, 20, 21, 619, 620, 621})
+        ASSERT_NE(valFull, valBound);
     struct {
         VAL valAlpha, valBeta, val;
     } rgcase[] = {
@@ -48,7 +51,17 @@ TEST_F(EvalTest, RookShutInByUncastledKing) {
     EXPECT_EQ(val("1R4KR") - val("RR4K1"), -30);   // g1 with a rook on h1
     EXPECT_EQ(val("5KRR") - val("RR3K2"), -60);    // f1 with rooks on g1 and h1
     EXPECT_EQ(val("1RK4R") - val("2K2R1R"), -30);  // c1 with a rook on b1
-    EXPECT_EQ(val("R3K2R") - val("R3K2R"), 0);
+    // A king on e1 or d1 scans neither way: its rooks on the first rank
+    // score as on the second, but for the rook table (0 on a1, b1, c1, f1,
+    // g1 and h1; -2 on a2 and h2, 0 on b2 to g2).
+    auto valRanks2And1 = [&](const char* szRanks) {
+        return ValEvalFen((std::string("r2qk2r/8/8/8/8/8/") + szRanks + " w - - 0 1").c_str());
+    };
+    EXPECT_EQ(val("R3K2R") - valRanks2And1("R6R/4K3"), 4);
+    EXPECT_EQ(val("4KRR1") - valRanks2And1("5RR1/4K3"), 0);
+    EXPECT_EQ(val("1RR1K3") - valRanks2And1("1RR5/4K3"), 0);
+    EXPECT_EQ(val("R2K3R") - valRanks2And1("R6R/3K4"), 4);
+    EXPECT_EQ(val("3K1RR1") - valRanks2And1("5RR1/3K4"), 0);
     // Endgame: no penalty (black has a rook only).
     const VAL valEnd = ValEvalFen("4k2r/8/8/8/8/8/8/1R4KR w - - 0 1") -
                        ValEvalFen("4k2r/8/8/8/8/8/8/RR4K1 w - - 0 1");
@@ -67,9 +80,13 @@ TEST_F(EvalTest, MinorPieceBlockingCentrePawn) {
     EXPECT_EQ(ValEvalFen("4k3/8/8/8/8/4B3/4P3/4K3 w - - 0 1") -
                   ValEvalFen("4k3/8/8/8/8/3B4/4P3/4K3 w - - 0 1"),
               -30);
-    // A black pawn in front, or a queen on d3, costs nothing.
+    // A black pawn in front, or a queen on d3, costs nothing (the queen's
+    // table holds 1 on both d3 and e3).
     EXPECT_EQ(ValEvalFen("4k3/8/8/8/8/3N4/3p4/4K3 w - - 0 1") -
                   ValEvalFen("4k3/8/8/8/8/4N3/3p4/4K3 w - - 0 1"),
+              0);
+    EXPECT_EQ(ValEvalFen("4k3/8/8/8/8/3Q4/3P4/4K3 w - - 0 1") -
+                  ValEvalFen("4k3/8/8/8/8/4Q3/3P4/4K3 w - - 0 1"),
               0);
     // Black's counterpart: a knight on d6 before a pawn on d7.
     EXPECT_EQ(ValEvalFen("4k3/3p4/3n4/8/8/8/8/4K3 w - - 0 1") -
