@@ -66,12 +66,17 @@ class DataTest(unittest.TestCase):
             ["f3", "e5", "g4", "Qh4#"],
             ["Nf3", "e5"],
         ])
-        self.assertEqual(len(reports), 4)
+        self.assertEqual(reports, [
+            'x.tsv:2: token 11 "0-0" written as "O-O"',
+            'x.tsv:3: token 6 "Qh4+" written as "Qh4#"',
+            'x.tsv:4: token 2 "Ngf3" written as "Nf3"',
+            'x.tsv:4: token 3 "e5!" written as "e5"',
+        ])
 
     def test_illegal_move_drops_the_line(self):
         lines, reports = self.read(["C00\tBad\t1. e4 e5 2. Ke3", "C00\tGood\t1. e4"])
         self.assertEqual([l.sans for l in lines], [["e4"]])
-        self.assertEqual(len(reports), 1)
+        self.assertEqual(reports, ['x.tsv:2: token 5 "Ke3" names no legal move; line skipped'])
 
 
 class MarkTest(unittest.TestCase):
