@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,11 +27,11 @@ class BookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VInitPositionTables();
-        const auto* pinfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("tolvex_book_" + std::string(pinfo->test_suite_name()) + "_" + pinfo->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        // A fresh directory of its own: the same test may run at the same
+        // time from another build of the tree.
+        char szDir[] = "/tmp/tolvex-book-XXXXXX";
+        ASSERT_NE(mkdtemp(szDir), nullptr);
+        dir = szDir;
         szPath = (dir / "book.opn").string();
         pcon->smode = smodeThink;
         pcon->fUseBook = 1;
