@@ -70,7 +70,6 @@ int FInsertStore(HASHK hashk) {
 // ---------------------------------------------------------------------------
 // The compiler.
 
-constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int cchBOOKLINE = 512;  // 511 characters of a line and a terminator
 constexpr int cplyBOOKLINE = 256;
 constexpr int ctokBOOKLINE = cchBOOKLINE / 2 + 1;  // tokens are separated

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 constexpr int cchBOOKFILE = 512;  // 511 characters
 constexpr int cchPROFILEFEN = 256;  // 255 characters
 

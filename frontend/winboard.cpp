@@ -244,7 +244,7 @@ static int FCmdXboard(const char*, char**, int argc) {
 static int FCmdNew(const char*, char**, int argc) {
     Assert(argc == 1);
     fForce = 0;
-    VSendToEngine("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    VSendToEngine("setboard %s", szSTARTFEN);
     VSendToEngine("sd 0");
     coToMove = 0;
     if (fAnalyze)

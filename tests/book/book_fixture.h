@@ -14,7 +14,6 @@
 #include "position/perft.h"
 #include "position/position.h"
 
-inline constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 inline constexpr std::int32_t cbDEFAULTBOOK = 262144;
 
 struct COMPILED {

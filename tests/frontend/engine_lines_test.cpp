@@ -8,6 +8,7 @@
 
 #include "../engine_thread/recorder.h"
 #include "frontend/winboard.h"
+#include "position/position.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const ECMD rgecmdRecord[] = {
     {"sync", 1, 1, recorder::FEcmdRecord},       {nullptr, 0, 0, nullptr},
 };
 
-const char szSTART[] = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const std::string szSTART = std::string("setboard ") + szSTARTFEN;
 
 struct LINESCASE {
     const char* szWhat;
