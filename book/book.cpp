@@ -485,13 +485,17 @@ bool FBnHashSet(HASHK hashk) {
     return false;
 }
 
+// Room for the book moves of a position: no position has more than 218
+// legal moves.
+constexpr int ccmCANDIDATES = 256;
+
 int FBookMove(CON* pcon) {
     GAME& game = pcon->game;
-    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= 40)
+    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= cplyBOOKWINDOW)
         return 0;
     STE* pste = &pcon->rgste[0];
     VGenLegalMoves(pcon, pste);
-    CM rgcmCand[256];  // no position has more than 218 legal moves
+    CM rgcmCand[ccmCANDIDATES];
     int ccmCand = 0;
     for (CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
         VMakeMove(pcon, pste, pcm);
@@ -502,7 +506,7 @@ int FBookMove(CON* pcon) {
         bool fSeen = false;
         for (int icm = 0; icm < game.ccm && !fSeen; icm++)
             fSeen = game.arghashkFull[icm] == hashk;
-        if (!fSeen && ccmCand < static_cast<int>(sizeof rgcmCand / sizeof rgcmCand[0]))
+        if (!fSeen && ccmCand < ccmCANDIDATES)
             rgcmCand[ccmCand++] = *pcm;
     }
     if (ccmCand == 0)

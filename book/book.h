@@ -6,6 +6,10 @@
 
 #include "position/position.h"
 
+// The book is consulted only while the game record holds fewer moves than
+// this: book moves are played in the first 40 plies of a game.
+inline constexpr int cplyBOOKWINDOW = 40;
+
 // Compiles the book file (dump mode 0 normal, 1 fuller, 2 compact). Returns
 // 1 when the whole file was read in normal mode; 0 after an error and always
 // after a dump.
