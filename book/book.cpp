@@ -82,8 +82,6 @@ constexpr int cchTRAILER = 128;                     // a trailing comment's colu
 constexpr int cchMOVEFORM = 5 + 7 + 1 + 1;
 constexpr int cchDUMPLINE = cplyBOOKLINE * cchMOVEFORM + cchTRAILER + cchBOOKLINE + 16;
 
-enum : int { dmodeNONE = 0, dmodeFULL = 1, dmodeCOMPACT = 2 };
-
 // Plies and move numbers: white's move n is ply 2n - 2, black's the ply
 // after it; the same side's previous move is one full move back.
 constexpr int cplyMOVE = 2;

@@ -10,9 +10,12 @@
 // this: book moves are played in the first 40 plies of a game.
 inline constexpr int cplyBOOKWINDOW = 40;
 
-// Compiles the book file (dump mode 0 normal, 1 fuller, 2 compact). Returns
-// 1 when the whole file was read in normal mode; 0 after an error and always
-// after a dump.
+// Dump modes: none (compile only), the fuller form (-df), the compact form (-dc).
+enum : int { dmodeNONE = 0, dmodeFULL = 1, dmodeCOMPACT = 2 };
+
+// Compiles the book file, printing it back in a dump mode. Returns 1 when the
+// whole file was read in normal mode; 0 after an error and always after a
+// dump.
 int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode);
 
 void VStrip(char* sz);

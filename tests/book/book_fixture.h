@@ -47,13 +47,13 @@ protected:
         out << szText;
     }
 
-    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK, int dmode = 0) {
+    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK, int dmode = dmodeNONE) {
         WriteBook(szText);
         return CompileFile(szPath, cbMax, dmode);
     }
 
     COMPILED CompileFile(const std::string& szFile, std::int32_t cbMax = cbDEFAULTBOOK,
-                         int dmode = 0) {
+                         int dmode = dmodeNONE) {
         ::testing::internal::CaptureStdout();
         const int f = FGenBook(pcon, szFile.c_str(), cbMax, dmode);
         return {f, ::testing::internal::GetCapturedStdout()};
