@@ -535,10 +535,6 @@ void VPrBk(CON* pcon) {
 }
 
 void VPrSendBookLine(const char* szFmt, ...) {
-    if (szFmt[0] == '\0') {
-        VSendToWinboard("%s", "");
-        return;
-    }
     char szText[cchLINE];
     va_list args;
     va_start(args, szFmt);
@@ -546,3 +542,5 @@ void VPrSendBookLine(const char* szFmt, ...) {
     va_end(args);
     VSendToWinboard(" %s", szText);
 }
+
+void VPrSendBookEnd() { VSendToWinboard("%s", ""); }

@@ -24,4 +24,7 @@ void VBookError(const char* szFile, int iLine, const char* szMessage);
 bool FBnHashSet(HASHK hashk);
 int FBookMove(CON* pcon);
 void VPrBk(CON* pcon);
+// One line of the reply to "bk": a blank, then the formatted text.
 __attribute__((format(printf, 1, 2))) void VPrSendBookLine(const char* szFmt, ...);
+// The empty line that ends the reply to "bk".
+void VPrSendBookEnd();

@@ -127,7 +127,7 @@ static int FEcmdBk(CON* pcon, const char*, char**, int, int fThinking) {
     // before would move a rook that is not there): no book moves then.
     if (!fThinking && fValidPosition)
         VPrBk(pcon);
-    VPrSendBookLine("");
+    VPrSendBookEnd();
     VSetReady();
     return 0;
 }

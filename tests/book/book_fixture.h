@@ -84,7 +84,7 @@ protected:
     std::string SzBk() {
         ::testing::internal::CaptureStdout();
         VPrBk(pcon);
-        VPrSendBookLine("");
+        VPrSendBookEnd();
         return ::testing::internal::GetCapturedStdout();
     }
 
