@@ -302,6 +302,7 @@ const ECMD rgecmd[] = {
     {"ics", 2, 2, FEcmdIcs},
     {nullptr, 0, 0, nullptr},
 };
+static_assert(sizeof rgecmd / sizeof rgecmd[0] == cecmdENGINE + 1);
 
 // ---------------------------------------------------------------------------
 
