@@ -349,7 +349,8 @@ const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int c
     VGenLegalMoves(pcon, pste);
     const CM* pcm = PcmMatchSan(pcon, pste, szTok);
     if (pcm == nullptr) {
-        std::snprintf(szMsg, static_cast<std::size_t>(cchMsg), "Illegal move for %s, token %d on line",
+        std::snprintf(szMsg, static_cast<std::size_t>(cchMsg),
+                      "Illegal move for %s, token %d on line",
                       pste->co == coWHITE ? "white" : "black", itok + 1);
         return szMsg;
     }

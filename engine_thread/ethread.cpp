@@ -230,7 +230,8 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
     if (fThinking) {
         STAT stat;
         FPrStatus(pcon, &stat);
-        VSendToWinboard("stat01: %lu %llu %d %d %d %s", static_cast<unsigned long>(stat.tmElapsed / tmCENTISECOND),
+        VSendToWinboard("stat01: %lu %llu %d %d %d %s",
+                        static_cast<unsigned long>(stat.tmElapsed / tmCENTISECOND),
                         static_cast<unsigned long long>(stat.cnode), stat.plyIter, stat.ccmLeft,
                         stat.ccmRoot, stat.szCmRoot);
     }

@@ -339,7 +339,8 @@ static int FCmdSd(const char*, char** argv, int argc) {
 
 // A clock of "time" or "otim": centiseconds to milliseconds.
 static std::int32_t TmClockArg(const char* sz) {
-    return static_cast<std::int32_t>(LClampInt(static_cast<long long>(LReadNumber(sz)) * tmCENTISECOND));
+    const long long llMs = static_cast<long long>(LReadNumber(sz)) * tmCENTISECOND;
+    return static_cast<std::int32_t>(LClampInt(llMs));
 }
 
 static int FCmdTime(const char*, char** argv, int argc) {

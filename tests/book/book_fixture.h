@@ -47,7 +47,8 @@ protected:
         out << szText;
     }
 
-    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK, int dmode = dmodeNONE) {
+    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK,
+                     int dmode = dmodeNONE) {
         WriteBook(szText);
         return CompileFile(szPath, cbMax, dmode);
     }
