@@ -5,6 +5,8 @@
 #   make test-tsan  the threading and transcript tests under ThreadSanitizer (build-tsan/)
 
 BUILD ?= build
+# ON makes warnings stop the build (CI sets it).
+TOLVEX_WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 CTEST ?= ctest
@@ -16,7 +18,7 @@ export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 all: build
 
 build:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVEX_WERROR=$(TOLVEX_WERROR)
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -26,12 +28,12 @@ test: build
 	cd $(BUILD) && $(CTEST) --output-on-failure -j $(JOBS)
 
 test-asan:
-	$(CMAKE) -S . -B build-asan -DSANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	$(CMAKE) -S . -B build-asan -DSANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_WERROR=$(TOLVEX_WERROR)
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && $(CTEST) --output-on-failure -j $(JOBS)
 
 test-tsan:
-	$(CMAKE) -S . -B build-tsan -DSANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B build-tsan -DSANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_WERROR=$(TOLVEX_WERROR)
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && $(CTEST) --output-on-failure -j $(JOBS) -L 'thread|transcript'
 

@@ -70,7 +70,6 @@ int FInsertStore(HASHK hashk) {
 // ---------------------------------------------------------------------------
 // The compiler.
 
-constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int cchBOOKLINE = 512;  // 511 characters of a line and a terminator
 constexpr int cplyBOOKLINE = 256;
 constexpr int ctokBOOKLINE = cchBOOKLINE / 2 + 1;  // tokens are separated
@@ -83,7 +82,14 @@ constexpr int cchTRAILER = 128;                     // a trailing comment's colu
 constexpr int cchMOVEFORM = 5 + 7 + 1 + 1;
 constexpr int cchDUMPLINE = cplyBOOKLINE * cchMOVEFORM + cchTRAILER + cchBOOKLINE + 16;
 
-enum : int { dmodeNONE = 0, dmodeFULL = 1, dmodeCOMPACT = 2 };
+// Plies and move numbers: white's move n is ply 2n - 2, black's the ply
+// after it; the same side's previous move is one full move back.
+constexpr int cplyMOVE = 2;
+constexpr int PlyOfWhiteMove(int nMove) { return cplyMOVE * (nMove - 1); }
+constexpr int NMoveOfPly(int ply) { return ply / cplyMOVE + 1; }
+static_assert(PlyOfWhiteMove(NMoveOfPly(7)) == 6);
+// A leading move number stops growing here (any such line is discontiguous).
+constexpr int nMOVECAP = 100000;
 
 // What carries over from one book line to the next.
 struct LINESTATE {
@@ -96,6 +102,17 @@ struct LINESTATE {
 struct DUMPLINE {
     char sz[cchDUMPLINE + 1];  // and a newline
     int cch;
+};
+
+// One book line while it is handled.
+struct BOOKLINE {
+    CON* pcon;
+    LINESTATE* pls;
+    int dmode;
+    int ply;           // the ply of the line's next move
+    int cplyPrev;      // plies the previous line reached
+    bool fSameAsPrev;  // compact dump: no own move has differed from it yet
+    DUMPLINE dl;
 };
 
 void VDumpAppend(DUMPLINE* pdl, const char* szFmt, ...) __attribute__((format(printf, 2, 3)));
@@ -116,7 +133,7 @@ void VDumpAppend(DUMPLINE* pdl, const char* szFmt, ...) {
 // the mark, a blank.
 void VDumpMove(DUMPLINE* pdl, int ply, const char* szSan, bool fQuestionable) {
     if ((ply & 1) == 0)
-        VDumpAppend(pdl, "%d. ", ply / 2 + 1);
+        VDumpAppend(pdl, "%d. ", NMoveOfPly(ply));
     VDumpAppend(pdl, "%s%s ", szSan, fQuestionable ? "?" : "");
 }
 
@@ -231,27 +248,23 @@ bool FCommentLine(const char* sz) {
     return sz[0] == '\0' || sz[0] == '/' || sz[0] == '#' || sz[0] == '*' || sz[0] == ';';
 }
 
-// Handles one book line: replays the start of the previous line, plays and
-// stores the line's moves, and in a dump mode prints the line. Returns null,
-// or the message of the book error that rejects the line.
-const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char* szMsg,
-                       int cchMsg) {
-    char* rgszTok[ctokBOOKLINE];
-    const int ctok = CtokSplit(szLine, rgszTok);
+// The start ply of a book line: a leading move number (white's move, or
+// black's with two dots after the digits), and "..." after a white one.
+// Sets *pitok to the first token it did not consume. Returns null, or the
+// message that rejects the line.
+const char* SzReadStartPly(char* const* rgszTok, int ctok, int* pitok, int* pplyStart) {
     int itok = 0;
-
-    // Start ply: a leading move number, and "..." after a white one.
     int plyStart = 0;
     if (ctok > 0 && rgszTok[0][0] >= '0' && rgszTok[0][0] <= '9') {
         const char* pch = rgszTok[0];
-        long nMove = 0;
+        int nMove = 0;
         for (; *pch >= '0' && *pch <= '9'; pch++) {
-            if (nMove < 100000)
+            if (nMove < nMOVECAP)
                 nMove = nMove * 10 + (*pch - '0');
         }
         if (nMove == 0)
             return "Move number 0 in opening line";
-        plyStart = static_cast<int>(2 * nMove - 2);
+        plyStart = PlyOfWhiteMove(nMove);
         if (pch[0] == '.' && pch[1] == '.')
             plyStart++;
         itok = 1;
@@ -260,36 +273,138 @@ const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char*
         plyStart++;
         itok++;
     }
-    if (plyStart > pls->cply)
-        return "Discontiguous opening line";
+    *pitok = itok;
+    *pplyStart = plyStart;
+    return nullptr;
+}
 
-    DUMPLINE dl;
-    dl.cch = 0;
-    dl.sz[0] = '\0';
-
-    // Replay the moves this line shares with the previous one.
+// Sets the start position up and plays the first plyStart moves of the
+// previous line again from their records, printing them in a dump mode.
+const char* SzReplay(BOOKLINE* pbl, int plyStart) {
+    CON* pcon = pbl->pcon;
     if (!FInitCon(pcon, szSTARTFEN))
         return "Can't set up the starting position";
     STE* pste = &pcon->rgste[0];
     for (int ply = 0; ply < plyStart; ply++) {
-        char szMove[8];
-        if (dmode == dmodeFULL) {
+        const CM& cm = pbl->pls->rgcm[ply];
+        if (pbl->dmode == dmodeFULL) {
             char szSan[16];
             VGenLegalMoves(pcon, pste);
-            VSanOf(pcon, pste, &pls->rgcm[ply], szSan);
-            VDumpMove(&dl, ply, szSan, pls->rgfQ[ply]);
-        } else if (dmode == dmodeCOMPACT) {
-            VDumpAppend(&dl, "  ");
+            VSanOf(pcon, pste, &cm, szSan);
+            VDumpMove(&pbl->dl, ply, szSan, pbl->pls->rgfQ[ply]);
+        } else if (pbl->dmode == dmodeCOMPACT) {
+            VDumpAppend(&pbl->dl, "  ");
         }
-        VCmToSz(&pls->rgcm[ply], szMove);
+        char szMove[8];
+        VCmToSz(&cm, szMove);
         if (!FAdvance(pcon, szMove))
             return "Can't replay opening line";
     }
+    return nullptr;
+}
 
-    // The line's own moves.
-    const int cplyPrev = pls->cply;
-    bool fSameAsPrev = true;
-    int ply = plyStart;
+// Prints one of the line's own moves in a dump mode. The compact form leaves
+// two blanks for each move the previous line played at the same ply, up to
+// the first that differs; a black move there gets its number and "...".
+// Reads the previous line's move at this ply: call before it is replaced.
+void VDumpOwnMove(BOOKLINE* pbl, const CM& cm, const char* szSan, bool fQuestionable) {
+    const int ply = pbl->ply;
+    if (pbl->dmode == dmodeFULL) {
+        VDumpMove(&pbl->dl, ply, szSan, fQuestionable);
+        return;
+    }
+    if (pbl->dmode != dmodeCOMPACT)
+        return;
+    const CM& cmPrev = pbl->pls->rgcm[ply];
+    if (pbl->fSameAsPrev && ply < pbl->cplyPrev && cmPrev.isqFrom == cm.isqFrom &&
+        cmPrev.isqTo == cm.isqTo && (cmPrev.cmf & cmfPROMOTE) == (cm.cmf & cmfPROMOTE)) {
+        VDumpAppend(&pbl->dl, "  ");
+        return;
+    }
+    if (pbl->fSameAsPrev && (ply & 1) != 0)
+        VDumpAppend(&pbl->dl, "%d. ... ", NMoveOfPly(ply));
+    pbl->fSameAsPrev = false;
+    VDumpMove(&pbl->dl, ply, szSan, fQuestionable);
+}
+
+// Plays one move token of the line: its questionable mark (its own "?", or
+// that of the same side's previous move), the legal move with exactly its SAN
+// text, the dump, the game move and the store. itok is the token's index on
+// the line, for the message. Returns null, or the message that rejects the
+// line (formatted into szMsg when it names the token).
+const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int cchMsg) {
+    CON* pcon = pbl->pcon;
+    LINESTATE* pls = pbl->pls;
+    const int ply = pbl->ply;
+    bool fQuestionable;
+    if (char* pchMark = std::strchr(szTok, '?')) {
+        *pchMark = '\0';
+        fQuestionable = true;
+    } else {
+        fQuestionable = ply >= cplyMOVE && pls->rgfQ[ply - cplyMOVE];
+    }
+    if (ply >= cplyBOOKLINE)
+        return "Opening line too long";
+    STE* pste = &pcon->rgste[0];
+    VGenLegalMoves(pcon, pste);
+    const CM* pcm = PcmMatchSan(pcon, pste, szTok);
+    if (pcm == nullptr) {
+        std::snprintf(szMsg, static_cast<std::size_t>(cchMsg),
+                      "Illegal move for %s, token %d on line",
+                      pste->co == coWHITE ? "white" : "black", itok + 1);
+        return szMsg;
+    }
+    const CM cm = *pcm;
+    VDumpOwnMove(pbl, cm, szTok, fQuestionable);
+    char szMove[8];
+    VCmToSz(&cm, szMove);
+    if (!FAdvance(pcon, szMove))
+        return "Can't play opening line";
+    if (!fQuestionable && !FInsertStore(pcon->game.arghashkFull[pcon->game.ccm]))
+        return "Book memory full";
+    pls->rgcm[ply] = cm;
+    pls->rgfQ[ply] = fQuestionable;
+    pbl->ply++;
+    return nullptr;
+}
+
+// Ends a dump line: a trailing comment goes to its column, then the line is
+// written.
+void VDumpEnd(DUMPLINE* pdl, const char* szTrailer) {
+    if (szTrailer != nullptr) {
+        while (pdl->cch < cchTRAILER)
+            VDumpAppend(pdl, " ");
+        VDumpAppend(pdl, "%s", szTrailer);
+    }
+    VDumpWrite(pdl);
+}
+
+// Handles one book line: replays the start of the previous line, plays and
+// stores the line's moves, and in a dump mode prints the line. Returns null,
+// or the message of the book error that rejects the line.
+const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char* szMsg,
+                       int cchMsg) {
+    char* rgszTok[ctokBOOKLINE];
+    const int ctok = CtokSplit(szLine, rgszTok);
+    int itok = 0;
+    int plyStart = 0;
+    if (const char* szError = SzReadStartPly(rgszTok, ctok, &itok, &plyStart))
+        return szError;
+    if (plyStart > pls->cply)
+        return "Discontiguous opening line";
+
+    BOOKLINE bl;
+    bl.pcon = pcon;
+    bl.pls = pls;
+    bl.dmode = dmode;
+    bl.ply = plyStart;
+    bl.cplyPrev = pls->cply;
+    bl.fSameAsPrev = true;
+    bl.dl.cch = 0;
+    bl.dl.sz[0] = '\0';
+    if (const char* szError = SzReplay(&bl, plyStart))
+        return szError;
+
     const char* szTrailer = nullptr;
     for (; itok < ctok; itok++) {
         char* szTok = rgszTok[itok];
@@ -299,59 +414,12 @@ const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char*
         }
         if (FMoveNumberToken(szTok))
             continue;
-        bool fQuestionable;
-        if (char* pchMark = std::strchr(szTok, '?')) {
-            *pchMark = '\0';
-            fQuestionable = true;
-        } else {
-            fQuestionable = ply >= 2 && pls->rgfQ[ply - 2];
-        }
-        if (ply >= cplyBOOKLINE)
-            return "Opening line too long";
-        VGenLegalMoves(pcon, pste);
-        const CM* pcm = PcmMatchSan(pcon, pste, szTok);
-        if (pcm == nullptr) {
-            std::snprintf(szMsg, static_cast<std::size_t>(cchMsg),
-                          "Illegal move for %s, token %d on line",
-                          pste->co == coWHITE ? "white" : "black", itok + 1);
-            return szMsg;
-        }
-        const CM cm = *pcm;
-        if (dmode == dmodeFULL) {
-            VDumpMove(&dl, ply, szTok, fQuestionable);
-        } else if (dmode == dmodeCOMPACT) {
-            const CM& cmPrev = pls->rgcm[ply];
-            if (fSameAsPrev && ply < cplyPrev && cmPrev.isqFrom == cm.isqFrom &&
-                cmPrev.isqTo == cm.isqTo &&
-                (cmPrev.cmf & cmfPROMOTE) == (cm.cmf & cmfPROMOTE)) {
-                VDumpAppend(&dl, "  ");
-            } else {
-                if (fSameAsPrev && (ply & 1) != 0)
-                    VDumpAppend(&dl, "%d. ... ", ply / 2 + 1);
-                fSameAsPrev = false;
-                VDumpMove(&dl, ply, szTok, fQuestionable);
-            }
-        }
-        char szMove[8];
-        VCmToSz(&cm, szMove);
-        if (!FAdvance(pcon, szMove))
-            return "Can't play opening line";
-        if (!fQuestionable && !FInsertStore(pcon->game.arghashkFull[pcon->game.ccm]))
-            return "Book memory full";
-        pls->rgcm[ply] = cm;
-        pls->rgfQ[ply] = fQuestionable;
-        ply++;
+        if (const char* szError = SzPlayToken(&bl, szTok, itok, szMsg, cchMsg))
+            return szError;
     }
-    pls->cply = ply;
-
-    if (dmode != dmodeNONE) {
-        if (szTrailer != nullptr) {
-            while (dl.cch < cchTRAILER)
-                VDumpAppend(&dl, " ");
-            VDumpAppend(&dl, "%s", szTrailer);
-        }
-        VDumpWrite(&dl);
-    }
+    pls->cply = bl.ply;
+    if (dmode != dmodeNONE)
+        VDumpEnd(&bl.dl, szTrailer);
     return nullptr;
 }
 
@@ -416,13 +484,17 @@ bool FBnHashSet(HASHK hashk) {
     return false;
 }
 
+// Room for the book moves of a position: no position has more than 218
+// legal moves.
+constexpr int ccmCANDIDATES = 256;
+
 int FBookMove(CON* pcon) {
     GAME& game = pcon->game;
-    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= 40)
+    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= cplyBOOKWINDOW)
         return 0;
     STE* pste = &pcon->rgste[0];
     VGenLegalMoves(pcon, pste);
-    CM rgcmCand[256];  // no position has more than 218 legal moves
+    CM rgcmCand[ccmCANDIDATES];
     int ccmCand = 0;
     for (CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
         VMakeMove(pcon, pste, pcm);
@@ -433,7 +505,7 @@ int FBookMove(CON* pcon) {
         bool fSeen = false;
         for (int icm = 0; icm < game.ccm && !fSeen; icm++)
             fSeen = game.arghashkFull[icm] == hashk;
-        if (!fSeen && ccmCand < static_cast<int>(sizeof rgcmCand / sizeof rgcmCand[0]))
+        if (!fSeen && ccmCand < ccmCANDIDATES)
             rgcmCand[ccmCand++] = *pcm;
     }
     if (ccmCand == 0)
@@ -464,10 +536,6 @@ void VPrBk(CON* pcon) {
 }
 
 void VPrSendBookLine(const char* szFmt, ...) {
-    if (szFmt[0] == '\0') {
-        VSendToWinboard("%s", "");
-        return;
-    }
     char szText[cchLINE];
     va_list args;
     va_start(args, szFmt);
@@ -475,3 +543,5 @@ void VPrSendBookLine(const char* szFmt, ...) {
     va_end(args);
     VSendToWinboard(" %s", szText);
 }
+
+void VPrSendBookEnd() { VSendToWinboard("%s", ""); }

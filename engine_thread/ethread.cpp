@@ -127,7 +127,7 @@ static int FEcmdBk(CON* pcon, const char*, char**, int, int fThinking) {
     // before would move a rook that is not there): no book moves then.
     if (!fThinking && fValidPosition)
         VPrBk(pcon);
-    VPrSendBookLine("");
+    VPrSendBookEnd();
     VSetReady();
     return 0;
 }
@@ -230,7 +230,8 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
     if (fThinking) {
         STAT stat;
         FPrStatus(pcon, &stat);
-        VSendToWinboard("stat01: %lu %llu %d %d %d %s", static_cast<unsigned long>(stat.tmElapsed / 10),
+        VSendToWinboard("stat01: %lu %llu %d %d %d %s",
+                        static_cast<unsigned long>(stat.tmElapsed / tmCENTISECOND),
                         static_cast<unsigned long long>(stat.cnode), stat.plyIter, stat.ccmLeft,
                         stat.ccmRoot, stat.szCmRoot);
     }
@@ -302,6 +303,7 @@ const ECMD rgecmd[] = {
     {"ics", 2, 2, FEcmdIcs},
     {nullptr, 0, 0, nullptr},
 };
+static_assert(sizeof rgecmd / sizeof rgecmd[0] == cecmdENGINE + 1);
 
 // ---------------------------------------------------------------------------
 

@@ -21,7 +21,10 @@ struct ECMD {
     PFNECMD pfn;
 };
 
-extern const ECMD rgecmd[];  // ended by a row without a command word
+// The engine command table: cecmdENGINE commands, ended by a row without a
+// command word.
+inline constexpr int cecmdENGINE = 24;
+extern const ECMD rgecmd[];
 
 // The table the engine loop and the poll look lines up in: rgecmd unless
 // another was installed (the tests install their own) before the engine

@@ -17,10 +17,15 @@
 
 namespace {
 
-constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 constexpr int cchBOOKFILE = 512;  // 511 characters
 constexpr int cchPROFILEFEN = 256;  // 255 characters
+
+// The settings' defaults: table budgets in bytes.
+constexpr int cbHASHDEFAULT = 10000000;
+constexpr int cbPAWNHASHDEFAULT = 1000000;
+constexpr int cbBOOKDEFAULT = 262144;
+// The time control until the interface sets one: two seconds a move.
+constexpr int tmMOVEDEFAULT = 2 * tmSECOND;
 
 struct OPTIONS {
     char szBookFile[cchBOOKFILE];
@@ -29,7 +34,7 @@ struct OPTIONS {
     int cbPawnHash;
     int cbBook;
     int fResign;
-    int dmode;  // 0 none, 1 fuller, 2 compact
+    int dmode;
     int fLowPriority;
     char szProfileFen[cchPROFILEFEN];
     int tmProfile;
@@ -87,9 +92,9 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
             break;
         case 'd':
             if (sz[2] == 'f')
-                popt->dmode = 1;
+                popt->dmode = dmodeFULL;
             else if (sz[2] == 'c')
-                popt->dmode = 2;
+                popt->dmode = dmodeCOMPACT;
             else
                 return false;
             break;
@@ -116,7 +121,7 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
                 return false;
             if (iarg + 1 >= argc || !FDigit(argv[iarg + 1][0]))
                 return false;
-            const long long llMs = static_cast<long long>(LReadNumber(argv[++iarg])) * 1000;
+            const long long llMs = static_cast<long long>(LReadNumber(argv[++iarg])) * tmSECOND;
             popt->tmProfile = llMs > INT_MAX ? INT_MAX : static_cast<int>(llMs);
             break;
         }
@@ -153,13 +158,13 @@ CON* PconInitEngine(int argc, char** argv) {
     static OPTIONS opt;
     VGetProfileSz("BookFile", "tolvex.opn", opt.szBookFile, sizeof opt.szBookFile);
     opt.fUseBook = IGetProfileInt("UseBook", 1);
-    opt.cbHash = IGetProfileInt("MaxHash", 10000000);
-    opt.cbPawnHash = IGetProfileInt("MaxPawnHash", 1000000);
-    opt.cbBook = IGetProfileInt("MaxBook", 262144);
+    opt.cbHash = IGetProfileInt("MaxHash", cbHASHDEFAULT);
+    opt.cbPawnHash = IGetProfileInt("MaxPawnHash", cbPAWNHASHDEFAULT);
+    opt.cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
     opt.fResign = IGetProfileInt("Resign", 1);
     opt.szProfileFen[0] = '\0';
     opt.fLowPriority = 0;
-    opt.dmode = 0;
+    opt.dmode = dmodeNONE;
     if (argc >= 2 && !FParseOptions(argc, argv, &opt)) {
         VUsage(argc, argv);
         return nullptr;
@@ -167,7 +172,7 @@ CON* PconInitEngine(int argc, char** argv) {
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
-    if (opt.dmode == 0)
+    if (opt.dmode == dmodeNONE)
         VPrSendComment("UseBook: %s", pcon->fUseBook == 0 ? "No" : "Yes");
 
     VInitAttackData();
@@ -182,7 +187,7 @@ CON* PconInitEngine(int argc, char** argv) {
     FInitCon(pcon, szSTARTFEN);
     VPrSetPost(pcon, 0);
     VPrSetPonder(pcon, 1);
-    VSetTimeControl(pcon, 1, 2000, 0);
+    VSetTimeControl(pcon, 1, tmMOVEDEFAULT, 0);
     if (opt.szProfileFen[0] == '\0')
         return pcon;
 
@@ -194,7 +199,7 @@ CON* PconInitEngine(int argc, char** argv) {
     VPrSetTimeControl(pcon, 1, opt.tmProfile, 0);
     VPrSetPost(pcon, 0);
     VPrSetPonder(pcon, 0);
-    VPrSendComment("Profile for %ld sec", static_cast<long>(opt.tmProfile / 1000));
+    VPrSendComment("Profile for %ld sec", static_cast<long>(opt.tmProfile / tmSECOND));
     VPrThink(pcon, opt.tmProfile, 0);
     VExitProcess(1);
 }

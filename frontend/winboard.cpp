@@ -16,12 +16,17 @@
 std::atomic<int> coToMove{0};
 std::atomic<int> iProtover{1};
 
+// Both clocks until the interface sends "time" and "otim".
+constexpr std::int32_t tmCLOCKSTART = 2 * tmSECOND;
+// Seconds in a minute, for the base time of "level".
+constexpr long long csecMINUTE = 60;
+
 int fForce;
 int fAnalyze;
 int fEngineStarted;
 int fEditMode;
-std::int32_t tmMyTime = 2000;
-std::int32_t tmOppTime = 2000;
+std::int32_t tmMyTime = tmCLOCKSTART;
+std::int32_t tmOppTime = tmCLOCKSTART;
 int coEdit;
 
 // ---------------------------------------------------------------------------
@@ -111,7 +116,7 @@ int FParseLevelBase(const char* sz, long* ptmBase, const char** pszError) {
                 llSeconds = llCAP;
         }
     }
-    *ptmBase = LClampInt((llMinutes * 60 + llSeconds) * 1000);
+    *ptmBase = LClampInt((llMinutes * csecMINUTE + llSeconds) * tmSECOND);
     return 1;
 }
 
@@ -120,7 +125,7 @@ int FParseLevel(const char* szMoves, const char* szBase, const char* szInc, int*
     if (!FParseLevelBase(szBase, ptmBase, pszError))
         return 0;
     *pcMoves = static_cast<int>(LReadNumber(szMoves));
-    *ptmInc = LClampInt(static_cast<long long>(LReadNumber(szInc)) * 1000);
+    *ptmInc = LClampInt(static_cast<long long>(LReadNumber(szInc)) * tmSECOND);
     return 1;
 }
 
@@ -148,10 +153,17 @@ struct EDITSQ {
 };
 static_assert(sizeof(EDITSQ) == 2);
 
-inline constexpr std::uint8_t pcEDITEMPTY = 6;
+// Piece kinds per colour: szPieceLetters holds White's six, then Black's.
+inline constexpr int cpcKIND = 6;
+static_assert(sizeof szPieceLetters - 1 == 2 * cpcKIND);
+inline constexpr std::uint8_t pcEDITEMPTY = cpcKIND;
 inline constexpr std::uint8_t coEDITNONE = 2;
+inline constexpr int cfileEDIT = 8;  // and as many ranks
+inline constexpr int csqEDIT = cfileEDIT * cfileEDIT;
 
-static EDITSQ rgsqEdit[64];
+constexpr int IsqEdit(int file, int rank) { return rank * cfileEDIT + file; }
+
+static EDITSQ rgsqEdit[csqEDIT];
 
 static bool FEditHolds(int isq, int pc, int co) {
     return rgsqEdit[isq].pc == pc && rgsqEdit[isq].co == co;
@@ -170,7 +182,7 @@ static int FEditCmd(char** argv, int argc) {
     const char chRank = argv[0][2];
     if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
         return 0;
-    EDITSQ& sq = rgsqEdit[(chRank - '1') * 8 + (chFile - 'a')];
+    EDITSQ& sq = rgsqEdit[IsqEdit(chFile - 'a', chRank - '1')];
     sq.pc = static_cast<std::uint8_t>(pchPiece - szPieces);
     sq.co = static_cast<std::uint8_t>(coEdit);
     return 1;
@@ -184,10 +196,10 @@ static void VEditFen(char* szFen, int cchFen) {
         if (ich < cchFen - 1)
             szFen[ich++] = ch;
     };
-    for (int rank = 7; rank >= 0; rank--) {
+    for (int rank = cfileEDIT - 1; rank >= 0; rank--) {
         int cEmpty = 0;
-        for (int file = 0; file < 8; file++) {
-            const EDITSQ& sq = rgsqEdit[rank * 8 + file];
+        for (int file = 0; file < cfileEDIT; file++) {
+            const EDITSQ& sq = rgsqEdit[IsqEdit(file, rank)];
             if (sq.pc == pcEDITEMPTY) {
                 cEmpty++;
                 continue;
@@ -195,7 +207,7 @@ static void VEditFen(char* szFen, int cchFen) {
             if (cEmpty)
                 VPut(static_cast<char>('0' + cEmpty));
             cEmpty = 0;
-            VPut(szPieceLetters[sq.co * 6 + sq.pc]);
+            VPut(szPieceLetters[sq.co * cpcKIND + sq.pc]);
         }
         if (cEmpty)
             VPut(static_cast<char>('0' + cEmpty));
@@ -206,7 +218,8 @@ static void VEditFen(char* szFen, int cchFen) {
     VPut(coToMove.load() == 0 ? 'w' : 'b');
     VPut(' ');
     // Edit-board squares (not 0x88 numbers).
-    constexpr int iA1 = 0, iE1 = 4, iH1 = 7, iA8 = 56, iE8 = 60, iH8 = 63;
+    constexpr int iA1 = IsqEdit(0, 0), iE1 = IsqEdit(4, 0), iH1 = IsqEdit(7, 0);
+    constexpr int iA8 = IsqEdit(0, 7), iE8 = IsqEdit(4, 7), iH8 = IsqEdit(7, 7);
     const int ichCastle = ich;
     if (FEditHolds(iE1, pcKING, coWHITE) && FEditHolds(iH1, pcROOK, coWHITE))
         VPut('K');
@@ -244,7 +257,7 @@ static int FCmdXboard(const char*, char**, int argc) {
 static int FCmdNew(const char*, char**, int argc) {
     Assert(argc == 1);
     fForce = 0;
-    VSendToEngine("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    VSendToEngine("setboard %s", szSTARTFEN);
     VSendToEngine("sd 0");
     coToMove = 0;
     if (fAnalyze)
@@ -308,7 +321,7 @@ static int FCmdLevel(const char* szLine, char** argv, int argc) {
 
 static int FCmdSt(const char*, char** argv, int argc) {
     Assert(argc == 2);
-    long long llMs = static_cast<long long>(LReadNumber(argv[1])) * 1000;
+    long long llMs = static_cast<long long>(LReadNumber(argv[1])) * tmSECOND;
     if (llMs < 0)
         llMs = 0;
     VSendToEngine("st %lu", static_cast<unsigned long>(LClampInt(llMs)));
@@ -324,15 +337,21 @@ static int FCmdSd(const char*, char** argv, int argc) {
     return 1;
 }
 
+// A clock of "time" or "otim": centiseconds to milliseconds.
+static std::int32_t TmClockArg(const char* sz) {
+    const long long llMs = static_cast<long long>(LReadNumber(sz)) * tmCENTISECOND;
+    return static_cast<std::int32_t>(LClampInt(llMs));
+}
+
 static int FCmdTime(const char*, char** argv, int argc) {
     Assert(argc == 2);
-    tmMyTime = static_cast<std::int32_t>(LClampInt(static_cast<long long>(LReadNumber(argv[1])) * 10));
+    tmMyTime = TmClockArg(argv[1]);
     return 1;
 }
 
 static int FCmdOtim(const char*, char** argv, int argc) {
     Assert(argc == 2);
-    tmOppTime = static_cast<std::int32_t>(LClampInt(static_cast<long long>(LReadNumber(argv[1])) * 10));
+    tmOppTime = TmClockArg(argv[1]);
     return 1;
 }
 
@@ -348,7 +367,7 @@ static int FCmdDot(const char*, char**, int argc) {
         VSendToEngine("status");
         return 1;
     }
-    char szFen[256];
+    char szFen[cchFEN];
     VEditFen(szFen, sizeof szFen);
     fEditMode = 0;
     VSendToEngine("setboard %s", szFen);
@@ -564,8 +583,8 @@ void VInitWinboardState() {
     fEditMode = 0;
     fForce = 0;
     fEngineStarted = 0;
-    tmMyTime = 2000;
-    tmOppTime = 2000;
+    tmMyTime = tmCLOCKSTART;
+    tmOppTime = tmCLOCKSTART;
 }
 
 // A bare coordinate move: second and fourth characters are digits.

@@ -9,6 +9,37 @@ CON conMain;
 
 namespace {
 
+// Ranks by number (rank 1 is index 0), and the step of one rank on the board.
+constexpr int rank1 = 0, rank3 = 2, rank6 = 5, rank8 = 7;
+constexpr int cfileBOARD = 8;
+constexpr int dsqRANK = 16;
+// Piece kinds per colour: szPieceLetters holds White's six, then Black's.
+constexpr int cpcKIND = 6;
+static_assert(sizeof szPieceLetters - 1 == 2 * cpcKIND);
+// A clock or move number is read to the end of its digits; the value stops
+// growing here, so that no text can overflow it.
+constexpr int nCLOCKCAP = 100000;
+
+// The working totals of the placement field.
+struct PLACEMENT {
+    VAL rgvalMatSum[2];   // non-pawn material per colour
+    VAL rgvalPawnSum[2];  // pawn material per colour
+    int rgcKing[2];       // kings placed per colour
+};
+
+// What each castling right needs on the board; a missing piece removes it.
+struct CFNEED {
+    int isq;
+    int pc;
+    int co;
+    int cfLost;
+};
+constexpr CFNEED rgcfneed[] = {
+    {isqE1, pcKING, coWHITE, cfE1G1 | cfE1C1}, {isqA1, pcROOK, coWHITE, cfE1C1},
+    {isqH1, pcROOK, coWHITE, cfE1G1},          {isqE8, pcKING, coBLACK, cfE8G8 | cfE8C8},
+    {isqA8, pcROOK, coBLACK, cfE8C8},          {isqH8, pcROOK, coBLACK, cfE8G8},
+};
+
 // Appends a piece to its colour's list; the king always takes slot 0, the
 // entry it displaces moves to the new slot. Returns 0 when the list is full.
 int FPlacePiece(CON* pcon, int pc, int co, int isq) {
@@ -43,17 +74,17 @@ bool FHasPiece(const CON* pcon, int isq, int pc, int co) {
     return ppi != nullptr && ppi->pc == pc && ppi->co == co;
 }
 
-}  // namespace
+// Reads the decimal digits at *ppch (possibly none: 0) and moves past them.
+int NReadDigits(const char** ppch) {
+    int n = 0;
+    for (; FDigit(**ppch); (*ppch)++)
+        n = n < nCLOCKCAP ? n * 10 + (**ppch - '0') : n;
+    return n;
+}
 
-int FInitCon(CON* pcon, const char* szFen) {
-    // 1. The text, unchanged; longer texts than the record holds are refused.
-    const std::size_t cch = std::strlen(szFen);
-    if (cch >= sizeof(pcon->game.szFen))
-        return 0;
-    std::memcpy(pcon->game.szFen, szFen, cch + 1);
-
-    // 2. Empty board and lists.
-    pcon->rgcpi[0] = pcon->rgcpi[1] = 0;
+// Empties the board, both lists and the keys of entry 0.
+void VClearPosition(CON* pcon) {
+    pcon->rgcpi[coWHITE] = pcon->rgcpi[coBLACK] = 0;
     for (int isq = 0; isq < csqBOARD; isq++) {
         pcon->rgsq[isq].ppi = nullptr;
         pcon->rgsq[isq].isq = isq;
@@ -61,18 +92,37 @@ int FInitCon(CON* pcon, const char* szFen) {
     STE* pste = &pcon->rgste[0];
     pste->hashk = 0;
     pste->hashkPawn = 0;
-    VAL rgvalMatSum[2] = {0, 0};
-    VAL rgvalPawnSum[2] = {0, 0};
-    int rgcKing[2] = {0, 0};
+}
 
-    // 3. Piece placement.
-    const char* pch = szFen;
-    int rank = 7;
+// Puts one piece of the placement field on the cursor's square, with its keys
+// and material. Returns 0 when the piece rejects the text: a pawn on the
+// first or last rank, a full list, a cursor below rank 1 or beyond file h.
+int FAddPiece(CON* pcon, int pc, int co, int rank, int file, PLACEMENT* pplc) {
+    if (pc == pcKING)
+        pplc->rgcKing[co]++;
+    if (pc == pcPAWN && (rank == rank8 || rank == rank1))
+        return 0;
+    if (pcon->rgcpi[co] >= cpiMAX || rank < rank1 || file >= cfileBOARD)
+        return 0;
+    const int isq = IsqFileRank(file, rank);
+    FPlacePiece(pcon, pc, co, isq);
+    STE* pste = &pcon->rgste[0];
+    pste->hashk ^= rghashkPc[pc][co][isq];
+    if (pc == pcPAWN)
+        pste->hashkPawn ^= rghashkPc[pc][co][isq];
+    pplc->rgvalMatSum[co] += rgvalMat[pc];
+    pplc->rgvalPawnSum[co] += rgvalPawnMat[pc];
+    return 1;
+}
+
+// The piece placement, from rank 8 down, up to the space that ends it; then
+// exactly one king a side. Returns the text after the space, or null when
+// the field rejects the text.
+const char* PchReadPlacement(CON* pcon, const char* pch, PLACEMENT* pplc) {
+    int rank = rank8;
     int file = 0;
-    for (;; pch++) {
+    for (; *pch != ' '; pch++) {
         const char ch = *pch;
-        if (ch == ' ')
-            break;
         if (ch == '/') {
             rank--;
             file = 0;
@@ -83,32 +133,18 @@ int FInitCon(CON* pcon, const char* szFen) {
             continue;
         }
         const int ipc = IPieceLetter(ch);
-        if (ipc < 0)
-            return 0;
-        const int pc = ipc % 6;
-        const int co = ipc / 6;
-        if (pc == pcKING)
-            rgcKing[co]++;
-        if (pc == pcPAWN && (rank == 7 || rank == 0))
-            return 0;
-        if (pcon->rgcpi[co] >= cpiMAX || rank < 0 || file > 7)
-            return 0;
-        const int isq = IsqFileRank(file, rank);
-        FPlacePiece(pcon, pc, co, isq);
-        pste->hashk ^= rghashkPc[pc][co][isq];
-        if (pc == pcPAWN)
-            pste->hashkPawn ^= rghashkPc[pc][co][isq];
-        rgvalMatSum[co] += rgvalMat[pc];
-        rgvalPawnSum[co] += rgvalPawnMat[pc];
+        if (ipc < 0 || !FAddPiece(pcon, ipc % cpcKIND, ipc / cpcKIND, rank, file, pplc))
+            return nullptr;
         file++;
     }
-    pch++;  // the space
+    if (pplc->rgcKing[coWHITE] != 1 || pplc->rgcKing[coBLACK] != 1)
+        return nullptr;
+    return pch + 1;
+}
 
-    // 4. Exactly one king per side.
-    if (rgcKing[coWHITE] != 1 || rgcKing[coBLACK] != 1)
-        return 0;
-
-    // 5. Side to move.
+// The side to move, with the material sums of entry 0 seen from it.
+const char* PchReadSide(CON* pcon, const char* pch, const PLACEMENT& plc) {
+    STE* pste = &pcon->rgste[0];
     int co;
     if (*pch == 'w') {
         co = coWHITE;
@@ -116,95 +152,116 @@ int FInitCon(CON* pcon, const char* szFen) {
         co = coBLACK;
         pste->hashk ^= hashkSIDE;
     } else {
-        return 0;
+        return nullptr;
     }
     pste->co = co;
     pcon->game.coStart = co;
-    pste->valMatUs = rgvalMatSum[co];
-    pste->valPawnUs = rgvalPawnSum[co];
-    pste->valMatThem = rgvalMatSum[co ^ 1];
-    pste->valPawnThem = rgvalPawnSum[co ^ 1];
+    pste->valMatUs = plc.rgvalMatSum[co];
+    pste->valPawnUs = plc.rgvalPawnSum[co];
+    pste->valMatThem = plc.rgvalMatSum[co ^ 1];
+    pste->valPawnThem = plc.rgvalPawnSum[co ^ 1];
     if (*++pch != ' ')
-        return 0;
-    pch++;
+        return nullptr;
+    return pch + 1;
+}
 
-    // 6. Castling rights, trimmed to what the board supports.
+// The castling rights ('-' and an empty field give none), trimmed to what
+// the board supports.
+const char* PchReadCastling(CON* pcon, const char* pch) {
     int cf = 0;
     if (*pch == '-') {
         if (*++pch != ' ')
-            return 0;
+            return nullptr;
     } else {
-        bool fLetters = false;
         for (; *pch != ' '; pch++) {
             switch (*pch) {
             case 'K': cf |= cfE1G1; break;
             case 'Q': cf |= cfE1C1; break;
             case 'k': cf |= cfE8G8; break;
             case 'q': cf |= cfE8C8; break;
-            default: return 0;
+            default: return nullptr;
             }
-            fLetters = true;
         }
-        if (fLetters) {
-            if (!FHasPiece(pcon, isqE1, pcKING, coWHITE))
-                cf &= ~(cfE1G1 | cfE1C1);
-            if (!FHasPiece(pcon, isqA1, pcROOK, coWHITE))
-                cf &= ~cfE1C1;
-            if (!FHasPiece(pcon, isqH1, pcROOK, coWHITE))
-                cf &= ~cfE1G1;
-            if (!FHasPiece(pcon, isqE8, pcKING, coBLACK))
-                cf &= ~(cfE8G8 | cfE8C8);
-            if (!FHasPiece(pcon, isqA8, pcROOK, coBLACK))
-                cf &= ~cfE8C8;
-            if (!FHasPiece(pcon, isqH8, pcROOK, coBLACK))
-                cf &= ~cfE8G8;
+        for (const CFNEED& need : rgcfneed) {
+            if (!FHasPiece(pcon, need.isq, need.pc, need.co))
+                cf &= ~need.cfLost;
         }
     }
-    pste->cf = cf;
-    pch++;  // the space
+    pcon->rgste[0].cf = cf;
+    return pch + 1;
+}
 
-    // 7. En-passant square, kept only when a pawn could have made it.
+// The en-passant square, kept only when a pawn of the side not to move stands
+// just beyond it, on the rank a double step of that side crosses.
+const char* PchReadEp(CON* pcon, const char* pch) {
+    STE* pste = &pcon->rgste[0];
     pste->isqEp = isqNIL;
     if (*pch == '-') {
         pch++;
     } else {
         if (pch[0] < 'a' || pch[0] > 'h' || pch[1] < '1' || pch[1] > '8')
-            return 0;
+            return nullptr;
         const int isqEp = IsqFileRank(pch[0] - 'a', pch[1] - '1');
-        if (co == coWHITE && RankIsq(isqEp) == 5 && FHasPiece(pcon, isqEp - 16, pcPAWN, coBLACK))
-            pste->isqEp = isqEp;
-        else if (co == coBLACK && RankIsq(isqEp) == 2 &&
-                 FHasPiece(pcon, isqEp + 16, pcPAWN, coWHITE))
+        const int co = pste->co;
+        const int rankEp = co == coWHITE ? rank6 : rank3;
+        const int isqPawn = co == coWHITE ? isqEp - dsqRANK : isqEp + dsqRANK;
+        if (RankIsq(isqEp) == rankEp && FHasPiece(pcon, isqPawn, pcPAWN, co ^ 1))
             pste->isqEp = isqEp;
         pch += 2;
     }
+    if (*pch != ' ')
+        return nullptr;
+    return pch + 1;
+}
+
+// The half-move clock (digits, possibly none) and the full-move number (at
+// least 1), then only spaces to the end. Returns 0 when they reject the text.
+int FReadClocks(CON* pcon, const char* pch) {
+    pcon->rgste[0].plyFifty = NReadDigits(&pch);
     if (*pch++ != ' ')
         return 0;
-
-    // 8. Half-move clock (digits, possibly none).
-    int plyFifty = 0;
-    for (; FDigit(*pch); pch++)
-        plyFifty = plyFifty < 100000 ? plyFifty * 10 + (*pch - '0') : plyFifty;
-    pste->plyFifty = plyFifty;
-    if (*pch++ != ' ')
-        return 0;
-
-    // 9. Full-move number, at least 1, then only spaces.
-    int nMove = 0;
-    for (; FDigit(*pch); pch++)
-        nMove = nMove < 100000 ? nMove * 10 + (*pch - '0') : nMove;
+    const int nMove = NReadDigits(&pch);
     pcon->game.nMoveStart = nMove;
     if (nMove < 1)
         return 0;
     for (; *pch != '\0'; pch++)
         if (*pch != ' ')
             return 0;
+    return 1;
+}
 
-    // 10. A new game record.
+// A new game record from entry 0: no moves, the keys of the set-up position.
+void VStartGameRecord(CON* pcon) {
+    STE* pste = &pcon->rgste[0];
     pcon->game.ccm = 0;
     VFixSte(pcon);
     pcon->game.arghashk[0] = pste->hashk;
     pcon->game.arghashkFull[0] = HashkFull(pcon, pste);
+}
+
+}  // namespace
+
+int FInitCon(CON* pcon, const char* szFen) {
+    // The text, unchanged; longer texts than the record holds are refused.
+    const std::size_t cch = std::strlen(szFen);
+    if (cch >= sizeof(pcon->game.szFen))
+        return 0;
+    std::memcpy(pcon->game.szFen, szFen, cch + 1);
+
+    // The six fields in order; each reader refuses the text or hands on the
+    // text after its field.
+    VClearPosition(pcon);
+    PLACEMENT plc{};
+    const char* pch = PchReadPlacement(pcon, szFen, &plc);
+    if (pch != nullptr)
+        pch = PchReadSide(pcon, pch, plc);
+    if (pch != nullptr)
+        pch = PchReadCastling(pcon, pch);
+    if (pch != nullptr)
+        pch = PchReadEp(pcon, pch);
+    if (pch == nullptr || !FReadClocks(pcon, pch))
+        return 0;
+    VStartGameRecord(pcon);
     return 1;
 }
 

@@ -62,6 +62,7 @@ inline constexpr int ccmSTACK = 8192;
 inline constexpr int chashkREP = 2048;
 inline constexpr int ccmGAME = 2048;
 inline constexpr int cchFEN = 256;  // 255 characters and a terminator
+inline constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 struct PI {  // one piece
     std::int32_t pc;         // kind 0-5; changes in place on promotion

@@ -14,9 +14,15 @@
 
 namespace {
 
+constexpr int plyBENCHDEFAULT = 8;
+constexpr int plyBENCHMAX = 60;
+constexpr int cbHASHBENCH = 16 << 20;
+constexpr int cbPAWNHASHBENCH = 1 << 20;
+constexpr int tmUNLIMITED = 1000000000;  // no time limit in practice
+
 const char* const rgszFen[] = {
     // Openings and middlegames.
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    szSTARTFEN,
     "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
     "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
     "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
@@ -35,15 +41,15 @@ const char* const rgszFen[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int plyDepth = argc > 1 ? std::atoi(argv[1]) : 8;
-    if (plyDepth < 1 || plyDepth > 60) {
-        std::fprintf(stderr, "usage: bench [depth 1-60]\n");
+    const int plyDepth = argc > 1 ? std::atoi(argv[1]) : plyBENCHDEFAULT;
+    if (plyDepth < 1 || plyDepth > plyBENCHMAX) {
+        std::fprintf(stderr, "usage: bench [depth 1-%d]\n", plyBENCHMAX);
         return 2;
     }
     CON* pcon = &conMain;
     VInitPositionTables();
     VInitMiddlegamePawnTable();
-    if (!FInitHashe(pcon, 16 << 20) || !FInitHashp(pcon, 1 << 20))
+    if (!FInitHashe(pcon, cbHASHBENCH) || !FInitHashp(pcon, cbPAWNHASHBENCH))
         return 1;
     iProtover = 2;
     pcon->fPost = 1;
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
     pcon->fUseBook = 0;
     pcon->fResign = 0;
     pcon->plyMax = plyDepth;
-    VSetTimeControl(pcon, 1, 1000000000, 0);  // no time limit in practice
+    VSetTimeControl(pcon, 1, tmUNLIMITED, 0);
 
     std::uint64_t cnodeTotal = 0;
     double secTotal = 0;
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
         std::printf("# position %d: %s\n", ++ifen, szFen);
         std::fflush(stdout);
         const auto tStart = std::chrono::steady_clock::now();
-        VThink(pcon, 1000000000, 1000000000);
+        VThink(pcon, tmUNLIMITED, tmUNLIMITED);
         const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
         std::printf("# nodes %llu, %.3f s\n", static_cast<unsigned long long>(pcon->cnode), sec);
         cnodeTotal += pcon->cnode;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char szSTART[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 int Usage() {
     std::fprintf(stderr, "usage: perft [-d] <depth> [FEN]\n");
     return 2;
@@ -33,7 +31,7 @@ int main(int argc, char** argv) {
     const int plyDepth = std::atoi(argv[iarg++]);
     if (plyDepth < 1 || plyDepth > 20)
         return Usage();
-    const char* szFen = iarg < argc ? argv[iarg] : szSTART;
+    const char* szFen = iarg < argc ? argv[iarg] : szSTARTFEN;
 
     VInitPositionTables();
     CON* pcon = &conMain;

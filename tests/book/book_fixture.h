@@ -15,7 +15,6 @@
 #include "position/perft.h"
 #include "position/position.h"
 
-inline constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 inline constexpr std::int32_t cbDEFAULTBOOK = 262144;
 
 struct COMPILED {
@@ -49,13 +48,14 @@ protected:
         out << szText;
     }
 
-    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK, int dmode = 0) {
+    COMPILED Compile(const std::string& szText, std::int32_t cbMax = cbDEFAULTBOOK,
+                     int dmode = dmodeNONE) {
         WriteBook(szText);
         return CompileFile(szPath, cbMax, dmode);
     }
 
     COMPILED CompileFile(const std::string& szFile, std::int32_t cbMax = cbDEFAULTBOOK,
-                         int dmode = 0) {
+                         int dmode = dmodeNONE) {
         ::testing::internal::CaptureStdout();
         const int f = FGenBook(pcon, szFile.c_str(), cbMax, dmode);
         return {f, ::testing::internal::GetCapturedStdout()};
@@ -86,7 +86,7 @@ protected:
     std::string SzBk() {
         ::testing::internal::CaptureStdout();
         VPrBk(pcon);
-        VPrSendBookLine("");
+        VPrSendBookEnd();
         return ::testing::internal::GetCapturedStdout();
     }
 

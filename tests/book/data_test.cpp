@@ -85,7 +85,7 @@ TEST_F(ShippedBookTest, AnswersWhatItNeverPlays) {
 }
 
 TEST_F(ShippedBookTest, DumpsWithoutError) {
-    for (int dmode : {1, 2}) {
+    for (int dmode : {dmodeFULL, dmodeCOMPACT}) {
         const COMPILED res = CompileFile((pathSOURCE / "book" / "tolvex.opn").string(),
                                          cbDEFAULTBOOK, dmode);
         EXPECT_EQ(res.f, 0);

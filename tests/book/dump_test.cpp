@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int dmodeFULL = 1;
-constexpr int dmodeCOMPACT = 2;
-
 class DumpTest : public BookTest {};
 
 // Knights out and back for n moves of each side, written in the book's form.

@@ -3,34 +3,33 @@
 // table records them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "../engine_thread/recorder.h"
 #include "frontend/winboard.h"
+#include "position/position.h"
 
 namespace {
 
 using VS = std::vector<std::string>;
 
-// Every command the front end may send, recorded.
-const ECMD rgecmdRecord[] = {
-    {"setboard", 1, 256, recorder::FEcmdRecord}, {"think", 1, 256, recorder::FEcmdRecord},
-    {"move", 1, 256, recorder::FEcmdRecord},     {"remove", 1, 256, recorder::FEcmdRecord},
-    {"abort", 1, 256, recorder::FEcmdRecord},    {"hint", 1, 256, recorder::FEcmdRecord},
-    {"bk", 1, 256, recorder::FEcmdRecord},       {"analyze", 1, 256, recorder::FEcmdRecord},
-    {"post", 1, 256, recorder::FEcmdRecord},     {"nopost", 1, 256, recorder::FEcmdRecord},
-    {"level", 1, 256, recorder::FEcmdRecord},    {"movenow", 1, 256, recorder::FEcmdRecord},
-    {"draw", 1, 256, recorder::FEcmdRecord},     {"undo", 1, 256, recorder::FEcmdRecord},
-    {"ponder", 1, 256, recorder::FEcmdRecord},   {"noponder", 1, 256, recorder::FEcmdRecord},
-    {"result", 1, 256, recorder::FEcmdRecord},   {"st", 1, 256, recorder::FEcmdRecord},
-    {"sd", 1, 256, recorder::FEcmdRecord},       {"status", 1, 256, recorder::FEcmdRecord},
-    {"computer", 1, 256, recorder::FEcmdRecord}, {"name", 1, 256, recorder::FEcmdRecord},
-    {"rating", 1, 256, recorder::FEcmdRecord},   {"ics", 1, 256, recorder::FEcmdRecord},
-    {"sync", 1, 1, recorder::FEcmdRecord},       {nullptr, 0, 0, nullptr},
-};
+// Every command of the engine's own table, recorded whatever its token
+// count, and "sync" for recorder::RgszSync. A line the front end sends that
+// the engine does not know is reported as an internal error, not recorded.
+using RGECMDRECORD = std::array<ECMD, cecmdENGINE + 2>;
+const RGECMDRECORD rgecmdRecord = [] {
+    RGECMDRECORD rgecmdRec{};
+    int iecmd = 0;
+    for (const ECMD* pecmd = rgecmd; pecmd->sz != nullptr; pecmd++)
+        rgecmdRec[iecmd++] = {pecmd->sz, 1, cszTOKENS, recorder::FEcmdRecord};
+    rgecmdRec[iecmd++] = {"sync", 1, 1, recorder::FEcmdRecord};
+    rgecmdRec[iecmd] = {nullptr, 0, 0, nullptr};
+    return rgecmdRec;
+}();
 
-const char szSTART[] = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const std::string szSTART = std::string("setboard ") + szSTARTFEN;
 
 struct LINESCASE {
     const char* szWhat;
@@ -105,7 +104,7 @@ protected:
         // One engine thread for the whole process, started without the
         // engine's start-up.
         static const bool fStarted = [] {
-            VUseEngineTable(rgecmdRecord);
+            VUseEngineTable(rgecmdRecord.data());
             return FStartEngineThread(nullptr) != 0;
         }();
         ASSERT_TRUE(fStarted);

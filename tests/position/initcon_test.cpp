@@ -10,7 +10,7 @@ TEST_F(PositionTest, StartPositionListsKeysAndMaterial) {
     EXPECT_EQ(Root()->hashk, 0x14A0833EE269ULL);
     EXPECT_EQ(Root()->hashkPawn, 0x1CE963FBCF10ULL);
     EXPECT_EQ(pcon->game.arghashkFull[0], 0x1C99E07B902BULL);
-    EXPECT_EQ(Root()->cf, 15);
+    EXPECT_EQ(Root()->cf, cfE1G1 | cfE1C1 | cfE8G8 | cfE8C8);
     EXPECT_EQ(Root()->isqEp, isqNIL);
     EXPECT_EQ(Root()->valMatUs, 3330);
     EXPECT_EQ(Root()->valMatThem, 3330);
@@ -46,7 +46,10 @@ const FENCASE rgfencase[] = {
     {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", cfE8G8 | cfE8C8, isqNIL},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KKqq - 0 1", cfE1G1 | cfE8C8, isqNIL},
     {"4k3/8/8/8/8/8/8/4K3 w  - 0 1", 0, isqNIL},                    // empty rights field
-    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, 83},                   // a pawn made it
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, IsqFileRank(3, 5)},    // a pawn made it
+    {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", 0, IsqFileRank(3, 2)},    // the same for White's pawn
+    {"4k3/8/8/8/3pP3/8/8/4K3 b - d3 0 1", 0, isqNIL},               // a pawn of the side to move
+    {"4k3/8/8/8/8/8/8/4K3 b - h8 0 1", 0, isqNIL},                  // beyond it is off the board
     {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", 0, isqNIL},                // no pawn in front
     {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", 0, isqNIL},               // wrong rank for side
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1   ", 0, isqNIL},                // trailing spaces

@@ -10,8 +10,6 @@
 #include "position/perft.h"
 #include "position/position.h"
 
-inline constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 class PositionTest : public ::testing::Test {
 protected:
     void SetUp() override { VInitPositionTables(); }
