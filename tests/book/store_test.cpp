@@ -146,6 +146,7 @@ TEST_F(StoreTest, NoBookMoveOutsideANormalThink) {
 
 // The book is probed while fewer than 40 plies have been played.
 TEST_F(StoreTest, FortyPlyWindow) {
+    static_assert(cplyBOOKWINDOW == 40, "the plies below are counted for a 40-ply window");
     LONGLINE line;
     LongLine(42, &line);
     ASSERT_EQ(Compile(line.szBook).f, 1);
