@@ -227,6 +227,28 @@ int CtokSplit(char* sz, char** rgszTok) {
     }
 }
 
+// A book text longer than this is refused: an endless input (a device, a
+// pipe) would otherwise keep the start-up reading for ever. It is far more
+// than the text of any book that the store holds at its usual sizes.
+constexpr std::int64_t cbBOOKTEXTMAX = 64 * 1024 * 1024;
+
+// Reads the next line as fgets does: at most cchBOOKLINE - 1 characters, up
+// to and including a newline, the rest of a longer line left for the next
+// read. Adds the bytes read to *pcbText. Returns false when nothing could be
+// read (the end of the file, or a read error).
+bool FReadBookLine(std::FILE* pfile, char* szLine, std::int64_t* pcbText) {
+    int cch = 0;
+    int ch;
+    while (cch < cchBOOKLINE - 1 && (ch = std::getc(pfile)) != EOF) {
+        szLine[cch++] = static_cast<char>(ch);
+        if (ch == '\n')
+            break;
+    }
+    szLine[cch] = '\0';
+    *pcbText += cch;
+    return cch > 0;
+}
+
 bool FCommentLine(const char* sz) {
     return sz[0] == '\0' || sz[0] == '/' || sz[0] == '#' || sz[0] == '*' || sz[0] == ';';
 }
@@ -382,8 +404,15 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
     char szLine[cchBOOKLINE];
     char szMsg[96];
     int iLine = 0;
-    while (std::fgets(szLine, sizeof szLine, pfile.get()) != nullptr) {
+    std::int64_t cbText = 0;
+    while (FReadBookLine(pfile.get(), szLine, &cbText)) {
         iLine++;
+        if (cbText > cbBOOKTEXTMAX) {
+            std::snprintf(szMsg, sizeof szMsg, "Book text longer than %lld bytes",
+                          static_cast<long long>(cbBOOKTEXTMAX));
+            VBookError(szFile, iLine, szMsg);
+            return 0;
+        }
         VStrip(szLine);
         const std::size_t cch = std::strlen(szLine);
         if (cch > 0 && szLine[cch - 1] == '\r')
@@ -397,6 +426,10 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
             VBookError(szFile, iLine, szError);
             return 0;
         }
+    }
+    if (std::ferror(pfile.get())) {  // a directory, or a file that cannot be read
+        VPrSendComment("Can't read book: \"%s\"", szFile);
+        return 0;
     }
     if (dmode != dmodeNONE)
         return 0;

@@ -419,7 +419,11 @@ int FInitEngineThread(int argc, char** argv) {
     CON* pcon = static_cast<CON*>(PvPrEngineInit(argc, argv));
     if (!pcon)
         return 0;
-    return FStartEngineThread(pcon);
+    if (!FStartEngineThread(pcon)) {  // no memory for its stack, as a rule
+        VPrSendComment("Can't create the engine thread");
+        return 0;
+    }
+    return 1;
 }
 
 void VSendToEngine(const char* szFmt, ...) {

@@ -11,8 +11,10 @@ cache likewise with 16-byte entries, and a book store too small for the
 book ends the start-up with a book error. A program that starts must then
 search soundly with those tables (a mate in one, then a game's first moves).
 With the data segment limited to 256 MB, each table too large for it is
-refused with its own message and the program ends; sanitizer runtimes cannot
-start under such a limit, so those cases are skipped in sanitizer builds.
+refused with its own message and the program ends, and so is an engine
+thread whose stack does not fit (the default stack size follows the stack
+limit, here raised to 1 GB); sanitizer runtimes cannot start under such a
+limit, so those cases are skipped in sanitizer builds.
 """
 
 import os
@@ -70,6 +72,12 @@ LIMITED = [
 ]
 LIMIT = 256 * 1024 * 1024
 
+# Run with the same data limit and a stack limit of 1 GB: the tables fit, the
+# engine thread's stack does not.
+THREAD = (["-b0"], ["# 8388608 bytes main hash memory", "# 524288 bytes pawn hash memory",
+                    "# Can't create the engine thread"])
+STACK = 1024 * 1024 * 1024
+
 
 class Failure(Exception):
     pass
@@ -79,7 +87,7 @@ class Session:
     """The program in a fresh directory with the small book beside it; lines
     are sent and answers awaited one step at a time."""
 
-    def __init__(self, binary, options, limit=None):
+    def __init__(self, binary, options, limit=None, stack=None):
         self.rundir = tempfile.mkdtemp(prefix="tolvex-limits-")
         exe = os.path.join(self.rundir, "tolvex")
         shutil.copy2(binary, exe)
@@ -88,6 +96,9 @@ class Session:
 
         def set_limit():
             resource.setrlimit(resource.RLIMIT_DATA, (limit, limit))
+            if stack:
+                resource.setrlimit(resource.RLIMIT_STACK,
+                                   (stack, resource.getrlimit(resource.RLIMIT_STACK)[1]))
 
         self.proc = subprocess.Popen(["./tolvex"] + options, cwd=self.rundir, text=True,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -179,9 +190,9 @@ def check_case(binary, options, comments, plays):
             raise Failure(f"{where}: the program wrote {line!r}")
 
 
-def check_limited(binary, options, comments):
-    where = " ".join(options) + " (data segment 256 MB)"
-    session = Session(binary, options, LIMIT)
+def check_limited(binary, options, comments, stack=None):
+    where = " ".join(options) + " (data segment 256 MB" + (", stack 1 GB)" if stack else ")")
+    session = Session(binary, options, LIMIT, stack)
     session.send(["protover 2", "ping 1"])
     status, output, stderr = session.finish()
     if "Sanitizer" in stderr:
@@ -202,10 +213,11 @@ def main():
         for options, comments, plays in CASES:
             check_case(binary, options, comments, plays)
         ran = sum(check_limited(binary, options, comments) for options, comments in LIMITED)
+        ran += check_limited(binary, *THREAD, stack=STACK)
     except Failure as exc:
         print(f"FAILED: {exc}")
         return 1
-    skipped = len(LIMITED) - ran
+    skipped = len(LIMITED) + 1 - ran
     print(f"passed: {len(CASES)} size cases, {ran} allocation failures"
           + (f" ({skipped} skipped: a sanitizer runtime needs more memory)" if skipped else ""))
     return 0
