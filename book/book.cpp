@@ -28,20 +28,28 @@ std::int32_t cbn = 0;         // number of slots
 std::int32_t cbnUsed = 0;     // positions stored
 std::int32_t cbnLimit = 0;    // fill limit: floor(3 * cbn / 4)
 
+// The largest store: 2^26 slots, 2^29 bytes, as large as the main table can
+// be.
+constexpr std::int32_t cbnMAX = 1 << 26;
+
 std::int32_t IbnHome(HASHK hashk) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(hashk) %
                                      static_cast<std::uint32_t>(cbn));
 }
 
-// Sizes and clears the store for a budget of cbMax bytes. A second call (the
-// tests compile many books in one process) gives up the earlier table first.
-// Returns 0 when the memory cannot be had; *pcbAsked gets the size asked for.
-int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked) {
+// Sizes and clears the store for a budget of cbMax bytes, at most cbnMAX
+// slots. A second call (the tests compile many books in one process) gives
+// up the earlier table first. Returns 0 when the memory cannot be had;
+// *pcbAsked gets the size asked for, *pfCut whether the budget was cut.
+int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked, bool* pfCut) {
     delete[] rgbn;
     rgbn = nullptr;
     cbn = cbMax / static_cast<std::int32_t>(sizeof(BN));
     if (cbn < 1)
         cbn = 1;
+    *pfCut = cbn > cbnMAX;
+    if (*pfCut)
+        cbn = cbnMAX;
     cbnLimit = static_cast<std::int32_t>((3 * static_cast<std::int64_t>(cbn)) / 4);
     cbnUsed = 0;
     *pcbAsked = static_cast<std::int32_t>(static_cast<std::int64_t>(cbn) * sizeof(BN));
@@ -390,7 +398,11 @@ void VBookError(const char* szFile, int iLine, const char* szMessage) {
 
 int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
     std::int32_t cbAsked = 0;
-    if (!FAllocStore(cbMax, &cbAsked)) {
+    bool fCut = false;
+    const int fAllocated = FAllocStore(cbMax, &cbAsked, &fCut);
+    if (fCut && dmode == dmodeNONE)
+        VPrSendComment("%d bytes book memory (cut to the largest table)", static_cast<int>(cbAsked));
+    if (!fAllocated) {
         VPrSendComment("Can't allocate book memory: %d bytes", static_cast<int>(cbAsked));
         return 0;
     }
