@@ -28,20 +28,28 @@ std::int32_t cbn = 0;         // number of slots
 std::int32_t cbnUsed = 0;     // positions stored
 std::int32_t cbnLimit = 0;    // fill limit: floor(3 * cbn / 4)
 
+// The largest store: 2^26 slots, 2^29 bytes, as large as the main table can
+// be.
+constexpr std::int32_t cbnMAX = 1 << 26;
+
 std::int32_t IbnHome(HASHK hashk) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(hashk) %
                                      static_cast<std::uint32_t>(cbn));
 }
 
-// Sizes and clears the store for a budget of cbMax bytes. A second call (the
-// tests compile many books in one process) gives up the earlier table first.
-// Returns 0 when the memory cannot be had; *pcbAsked gets the size asked for.
-int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked) {
+// Sizes and clears the store for a budget of cbMax bytes, at most cbnMAX
+// slots. A second call (the tests compile many books in one process) gives
+// up the earlier table first. Returns 0 when the memory cannot be had;
+// *pcbAsked gets the size asked for, *pfCut whether the budget was cut.
+int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked, bool* pfCut) {
     delete[] rgbn;
     rgbn = nullptr;
     cbn = cbMax / static_cast<std::int32_t>(sizeof(BN));
     if (cbn < 1)
         cbn = 1;
+    *pfCut = cbn > cbnMAX;
+    if (*pfCut)
+        cbn = cbnMAX;
     cbnLimit = static_cast<std::int32_t>((3 * static_cast<std::int64_t>(cbn)) / 4);
     cbnUsed = 0;
     *pcbAsked = static_cast<std::int32_t>(static_cast<std::int64_t>(cbn) * sizeof(BN));
@@ -244,6 +252,28 @@ int CtokSplit(char* sz, char** rgszTok) {
     }
 }
 
+// A book text longer than this is refused: an endless input (a device, a
+// pipe) would otherwise keep the start-up reading for ever. It is far more
+// than the text of any book that the store holds at its usual sizes.
+constexpr std::int64_t cbBOOKTEXTMAX = 64 * 1024 * 1024;
+
+// Reads the next line as fgets does: at most cchBOOKLINE - 1 characters, up
+// to and including a newline, the rest of a longer line left for the next
+// read. Adds the bytes read to *pcbText. Returns false when nothing could be
+// read (the end of the file, or a read error).
+bool FReadBookLine(std::FILE* pfile, char* szLine, std::int64_t* pcbText) {
+    int cch = 0;
+    int ch;
+    while (cch < cchBOOKLINE - 1 && (ch = std::getc(pfile)) != EOF) {
+        szLine[cch++] = static_cast<char>(ch);
+        if (ch == '\n')
+            break;
+    }
+    szLine[cch] = '\0';
+    *pcbText += cch;
+    return cch > 0;
+}
+
 bool FCommentLine(const char* sz) {
     return sz[0] == '\0' || sz[0] == '/' || sz[0] == '#' || sz[0] == '*' || sz[0] == ';';
 }
@@ -436,7 +466,11 @@ void VBookError(const char* szFile, int iLine, const char* szMessage) {
 
 int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
     std::int32_t cbAsked = 0;
-    if (!FAllocStore(cbMax, &cbAsked)) {
+    bool fCut = false;
+    const int fAllocated = FAllocStore(cbMax, &cbAsked, &fCut);
+    if (fCut && dmode == dmodeNONE)
+        VPrSendComment("%d bytes book memory (cut to the largest table)", static_cast<int>(cbAsked));
+    if (!fAllocated) {
         VPrSendComment("Can't allocate book memory: %d bytes", static_cast<int>(cbAsked));
         return 0;
     }
@@ -450,8 +484,15 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
     char szLine[cchBOOKLINE];
     char szMsg[96];
     int iLine = 0;
-    while (std::fgets(szLine, sizeof szLine, pfile.get()) != nullptr) {
+    std::int64_t cbText = 0;
+    while (FReadBookLine(pfile.get(), szLine, &cbText)) {
         iLine++;
+        if (cbText > cbBOOKTEXTMAX) {
+            std::snprintf(szMsg, sizeof szMsg, "Book text longer than %lld bytes",
+                          static_cast<long long>(cbBOOKTEXTMAX));
+            VBookError(szFile, iLine, szMsg);
+            return 0;
+        }
         VStrip(szLine);
         const std::size_t cch = std::strlen(szLine);
         if (cch > 0 && szLine[cch - 1] == '\r')
@@ -465,6 +506,10 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
             VBookError(szFile, iLine, szError);
             return 0;
         }
+    }
+    if (std::ferror(pfile.get())) {  // a directory, or a file that cannot be read
+        VPrSendComment("Can't read book: \"%s\"", szFile);
+        return 0;
     }
     if (dmode != dmodeNONE)
         return 0;

@@ -36,6 +36,15 @@ static int IArg(const char* sz) { return static_cast<int>(LReadNumber(sz)); }
 
 static void VIllegalMove(const char* szMove) { VSendToWinboard("Illegal move: %s", szMove); }
 
+// A move the game did not take: illegal, or, when the game record is full,
+// refused for that reason whatever the move (no move fits any more).
+static void VRefuseMove(const CON* pcon, const char* szMove) {
+    if (pcon->game.ccm >= ccmGAME)
+        VErrorWb("game too long", szMove);
+    else
+        VIllegalMove(szMove);
+}
+
 static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int fThinking) {
     if (fThinking)
         return 1;
@@ -62,7 +71,7 @@ static int FApplyOptionalMove(CON* pcon, const char* szMove) {
     }
     if (FPrAdvance(pcon, szMove))
         return 1;
-    VIllegalMove(szMove);
+    VRefuseMove(pcon, szMove);
     return 0;
 }
 
@@ -90,8 +99,10 @@ static int FEcmdThink(CON* pcon, const char*, char** argv, int argc, int fThinki
 static int FEcmdMove(CON* pcon, const char*, char** argv, int, int fThinking) {
     if (fThinking)
         return 1;
-    if (!fValidPosition || !FPrAdvance(pcon, argv[1]))
+    if (!fValidPosition)
         VIllegalMove(argv[1]);
+    else if (!FPrAdvance(pcon, argv[1]))
+        VRefuseMove(pcon, argv[1]);
     VSetReady();
     return 0;
 }
@@ -410,7 +421,11 @@ int FInitEngineThread(int argc, char** argv) {
     CON* pcon = static_cast<CON*>(PvPrEngineInit(argc, argv));
     if (!pcon)
         return 0;
-    return FStartEngineThread(pcon);
+    if (!FStartEngineThread(pcon)) {  // no memory for its stack, as a rule
+        VPrSendComment("Can't create the engine thread");
+        return 0;
+    }
+    return 1;
 }
 
 void VSendToEngine(const char* szFmt, ...) {

@@ -34,8 +34,9 @@ void VUseEngineTable(const ECMD* prgecmd);
 // 1 when the engine's position came from an accepted setup.
 extern int fValidPosition;
 
-// Starts the engine (PvPrEngineInit) and its thread. Returns 0 on failure.
-// The two events are made first; they are never destroyed, because the
+// Starts the engine (PvPrEngineInit) and its thread. Returns 0 on failure:
+// start-up reports its own failures, and a thread that cannot be created is
+// reported here ("Can't create the engine thread"). The two events are made first; they are never destroyed, because the
 // process ends while the engine thread may be waiting on them.
 int FInitEngineThread(int argc, char** argv);
 

@@ -13,6 +13,10 @@ HASHP* rghashp = nullptr;
 std::uint32_t chashp = 0;
 std::uint32_t maskHashp = 0;
 
+// The largest cache: 2^25 entries, 2^29 bytes, as large as the main table
+// can be.
+constexpr std::uint32_t chashpMAX = 1u << 25;
+
 constexpr std::uint64_t bbFileA = 0x0101010101010101ULL;
 
 // Penalty of each pawn on a file: isolated and doubled, isolated, doubled.
@@ -45,11 +49,14 @@ VAL ValStructure(const std::uint64_t rgbb[2], int co) {
 }  // namespace
 
 int FInitHashp(CON*, std::int32_t cbMax) {
+    const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
     std::uint32_t n = 1;
-    while (32ULL * n <= static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax))
+    while (n < chashpMAX && 32ULL * n <= cbBudget)
         n *= 2;
     const int cb = static_cast<int>(16ULL * n);
-    VPrSendComment("%d bytes pawn hash memory", cb);
+    // A budget that would double the largest cache is cut, and says so.
+    VPrSendComment("%d bytes pawn hash memory%s", cb,
+                   32ULL * n <= cbBudget ? " (cut to the largest table)" : "");
     delete[] rghashp;  // a second start-up (the tests) replaces the cache
     rghashp = new (std::nothrow) HASHP[n];
     chashp = 0;

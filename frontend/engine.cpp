@@ -3,7 +3,6 @@
 // the program from here (book dump and search profile).
 #include "frontend/engine.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -121,8 +120,7 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
                 return false;
             if (iarg + 1 >= argc || !FDigit(argv[iarg + 1][0]))
                 return false;
-            const long long llMs = static_cast<long long>(LReadNumber(argv[++iarg])) * tmSECOND;
-            popt->tmProfile = llMs > INT_MAX ? INT_MAX : static_cast<int>(llMs);
+            popt->tmProfile = static_cast<int>(LReadSecondsMs(argv[++iarg]));  // "2.5" too
             break;
         }
         default:  // '?' and anything else
@@ -130,6 +128,19 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
         }
     }
     return true;
+}
+
+// "Profile for 10 sec", or with the fraction that was given: "0.5 sec".
+void VProfileComment(int tmProfile) {
+    if (tmProfile % tmSECOND == 0) {
+        VPrSendComment("Profile for %ld sec", static_cast<long>(tmProfile / tmSECOND));
+        return;
+    }
+    char szFraction[12];
+    std::snprintf(szFraction, sizeof szFraction, "%03d", static_cast<int>(tmProfile % tmSECOND));
+    for (int ich = 2; szFraction[ich] == '0'; ich--)
+        szFraction[ich] = '\0';
+    VPrSendComment("Profile for %d.%s sec", static_cast<int>(tmProfile / tmSECOND), szFraction);
 }
 
 }  // namespace
@@ -199,7 +210,7 @@ CON* PconInitEngine(int argc, char** argv) {
     VPrSetTimeControl(pcon, 1, opt.tmProfile, 0);
     VPrSetPost(pcon, 0);
     VPrSetPonder(pcon, 0);
-    VPrSendComment("Profile for %ld sec", static_cast<long>(opt.tmProfile / tmSECOND));
+    VProfileComment(opt.tmProfile);
     VPrThink(pcon, opt.tmProfile, 0);
     VExitProcess(1);
 }

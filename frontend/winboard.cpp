@@ -92,31 +92,54 @@ static long LClampInt(long long ll) {
 
 long LReadNumber(const char* sz) { return ILeadingInt(sz); }
 
-int FParseLevelBase(const char* sz, long* ptmBase, const char** pszError) {
-    constexpr long long llCAP = 1000000000;  // larger parts are held here
-    long long llMinutes = 0;
+constexpr long long llPARTCAP = 1000000000;  // larger parts of a time are held here
+
+// Reads seconds with an optional decimal fraction ("30", "0.5", ".25") into
+// milliseconds; digits past the third decimal are dropped. Returns the first
+// character not read (sz itself when there is nothing to read).
+static const char* PchReadSecondsMs(const char* sz, long long* pllMs) {
     long long llSeconds = 0;
+    for (; *sz >= '0' && *sz <= '9'; sz++) {
+        llSeconds = llSeconds * 10 + (*sz - '0');
+        if (llSeconds > llPARTCAP)
+            llSeconds = llPARTCAP;
+    }
+    long long llMs = llSeconds * 1000;
+    if (*sz == '.') {
+        int msDigit = 100;
+        for (sz++; *sz >= '0' && *sz <= '9'; sz++, msDigit /= 10)
+            llMs += (*sz - '0') * msDigit;
+    }
+    *pllMs = llMs;
+    return sz;
+}
+
+long LReadSecondsMs(const char* sz) {
+    bool fNegative = false;
+    if (*sz == '+' || *sz == '-')
+        fNegative = *sz++ == '-';
+    long long llMs;
+    PchReadSecondsMs(sz, &llMs);
+    return LClampInt(fNegative ? -llMs : llMs);
+}
+
+int FParseLevelBase(const char* sz, long* ptmBase, const char** pszError) {
+    long long llMinutes = 0;
+    long long llSecondsMs = 0;
     for (; *sz != '\0' && *sz != ':'; sz++) {
         if (*sz < '0' || *sz > '9') {
             *pszError = "bad 'minutes' value";
             return 0;
         }
         llMinutes = llMinutes * 10 + (*sz - '0');
-        if (llMinutes > llCAP)
-            llMinutes = llCAP;
+        if (llMinutes > llPARTCAP)
+            llMinutes = llPARTCAP;
     }
-    if (*sz == ':') {
-        for (sz++; *sz != '\0'; sz++) {
-            if (*sz < '0' || *sz > '9') {
-                *pszError = "bad 'seconds' value";
-                return 0;
-            }
-            llSeconds = llSeconds * 10 + (*sz - '0');
-            if (llSeconds > llCAP)
-                llSeconds = llCAP;
-        }
+    if (*sz == ':' && *PchReadSecondsMs(sz + 1, &llSecondsMs) != '\0') {
+        *pszError = "bad 'seconds' value";
+        return 0;
     }
-    *ptmBase = LClampInt((llMinutes * csecMINUTE + llSeconds) * tmSECOND);
+    *ptmBase = LClampInt(llMinutes * csecMINUTE * tmSECOND + llSecondsMs);
     return 1;
 }
 
@@ -124,8 +147,12 @@ int FParseLevel(const char* szMoves, const char* szBase, const char* szInc, int*
                 long* ptmBase, long* ptmInc, const char** pszError) {
     if (!FParseLevelBase(szBase, ptmBase, pszError))
         return 0;
-    *pcMoves = static_cast<int>(LReadNumber(szMoves));
-    *ptmInc = LClampInt(static_cast<long long>(LReadNumber(szInc)) * tmSECOND);
+    // A negative count or increment means none: read as 0, not as a
+    // number the engine could take for a huge unsigned one.
+    const long cMoves = LReadNumber(szMoves);
+    *pcMoves = cMoves < 0 ? 0 : static_cast<int>(cMoves);
+    const long long llInc = static_cast<long long>(LReadNumber(szInc)) * tmSECOND;
+    *ptmInc = llInc < 0 ? 0 : LClampInt(llInc);
     return 1;
 }
 
@@ -321,10 +348,8 @@ static int FCmdLevel(const char* szLine, char** argv, int argc) {
 
 static int FCmdSt(const char*, char** argv, int argc) {
     Assert(argc == 2);
-    long long llMs = static_cast<long long>(LReadNumber(argv[1])) * tmSECOND;
-    if (llMs < 0)
-        llMs = 0;
-    VSendToEngine("st %lu", static_cast<unsigned long>(LClampInt(llMs)));
+    const long tmMove = LReadSecondsMs(argv[1]);  // "st 0.5" is half a second
+    VSendToEngine("st %lu", static_cast<unsigned long>(tmMove < 0 ? 0 : tmMove));
     return 1;
 }
 

@@ -8,13 +8,22 @@
 
 #include "frontend/prot_i.h"
 
-// Parses the base-time argument of "level" ("5", "2:30", ":30") into ms.
+// Reads a number of seconds as the protocol reads a number, with a decimal
+// fraction, into milliseconds: an optional sign, digits, a point and digits
+// ("10", "0.5", "-1.25"; digits past the third decimal are dropped); reading
+// stops at the first other character, 0 without digits; held to the range
+// of a 32-bit int. Used by "st" and the profile option's seconds.
+long LReadSecondsMs(const char* sz);
+
+// Parses the base-time argument of "level" ("5", "2:30", ":30", "0:30.5")
+// into ms: whole minutes, and seconds that may have a decimal fraction.
 // Returns 0 and sets *pszError to the message when it is malformed.
 int FParseLevelBase(const char* sz, long* ptmBase, const char** pszError);
 
 // Parses the three arguments of "level" (moves per period, base time,
-// increment in seconds) into moves and milliseconds. Returns 0 and sets
-// *pszError when the base time is malformed.
+// increment in seconds) into moves and milliseconds; a negative count or
+// increment reads as 0, a fraction of the increment is dropped. Returns 0
+// and sets *pszError when the base time is malformed.
 int FParseLevel(const char* szMoves, const char* szBase, const char* szInc, int* pcMoves,
                 long* ptmBase, long* ptmInc, const char** pszError);
 

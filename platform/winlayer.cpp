@@ -73,21 +73,30 @@ void VReseed() {
 // Reading lines
 
 // Reads one line of pfile into szBuf without its newline, cut to cchBuf - 1
-// characters; the rest of a longer line is read and dropped. Read a
-// character at a time so that a NUL byte inside a line cannot hide where the
-// line ends. Returns false when nothing at all could be read.
+// characters; the rest of a longer line is read and dropped. One carriage
+// return right before the newline belongs to the line end (a GUI or a script
+// that ends its lines with CR LF), not to the text. Read a character at a
+// time so that a NUL byte inside a line cannot hide where the line ends.
+// Returns false when nothing at all could be read.
 static bool FReadLineFrom(std::FILE* pfile, char* szBuf, int cchBuf) {
     if (cchBuf < 1)
         return false;
     int cch = 0;
     bool fRead = false;
+    bool fCrKept = false;  // the last character read is a carriage return in szBuf
     int ch;
     while ((ch = std::getc(pfile)) != EOF) {
         fRead = true;
-        if (ch == '\n')
+        if (ch == '\n') {
+            if (fCrKept)
+                cch--;
             break;
-        if (cch < cchBuf - 1)
+        }
+        fCrKept = false;
+        if (cch < cchBuf - 1) {
             szBuf[cch++] = static_cast<char>(ch);
+            fCrKept = ch == '\r';
+        }
     }
     szBuf[cch] = '\0';
     return fRead;

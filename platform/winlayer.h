@@ -81,11 +81,12 @@ bool FStartThread(void (*pfn)(void*), void* pv);
 // in one write under one lock, then flushes.
 void VWriteStdout(const char* sz, int cch);
 
-// Reads one line from standard input into szBuf without its newline. A line
-// longer than cchBuf - 1 characters is cut there and the rest of it, up to
-// and including its newline, is read and dropped, so the tail of an over-long
-// line is never taken for a line of its own. A last line without a newline
-// still counts. Returns false at end of input or on a read error.
+// Reads one line from standard input into szBuf without its newline, and
+// without one carriage return right before the newline (CR LF line ends). A
+// line longer than cchBuf - 1 characters is cut there and the rest of it, up
+// to and including its newline, is read and dropped, so the tail of an
+// over-long line is never taken for a line of its own. A last line without a
+// newline still counts. Returns false at end of input or on a read error.
 bool FReadStdinLine(char* szBuf, int cchBuf);
 
 // Process set-up done once by the entry: a writer whose reader has gone away

@@ -6,19 +6,39 @@
 #include "position/makemove.h"
 #include "search/search.h"
 
+namespace {
+
+// The longest time a control or a clock holds: a week, more than any game is
+// played with, and little enough that the budget's arithmetic (six times the
+// increment, four times the clock) stays within 32 bits.
+constexpr int tmCONTROLMAX = 7 * 24 * 60 * 60 * 1000;
+
+// A period of more moves than one side can play in the game record never
+// ends: such a control is a time for the whole game.
+constexpr int cmoveCONTROLMAX = ccmGAME / 2;
+
+int TmInControl(int tm) { return tm < 0 ? 0 : (tm > tmCONTROLMAX ? tmCONTROLMAX : tm); }
+
+}  // namespace
+
 void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc) {
+    // Whoever sent them, negative values mean none and absurd ones are held
+    // to what a game can use, so that the budget is what the others imply.
+    if (cMoves < 0 || cMoves > cmoveCONTROLMAX)
+        cMoves = 0;
     pcon->tck = cMoves == 0 ? tckINC : (cMoves == 1 ? tckFIXED : tckCONV);
     pcon->cmoveTc = cMoves;
-    pcon->tmTc = tmBase;
-    pcon->tmInc = tmInc;
+    pcon->tmTc = TmInControl(tmBase);
+    pcon->tmInc = TmInControl(tmInc);
 }
 
 // The budget: a target end time and a reserve the search may add while the
 // root is unsettled; together never more than half the clock.
 void VSetTime(CON* pcon) {
     // A clock that has run below zero (the interface may report one) has no
-    // time left; read as unsigned it would be a budget of weeks.
-    const std::uint32_t tmClock = pcon->tmUs < 0 ? 0 : static_cast<std::uint32_t>(pcon->tmUs);
+    // time left; read as unsigned it would be a budget of weeks. A clock of
+    // more than a week is read as a week.
+    const std::uint32_t tmClock = static_cast<std::uint32_t>(TmInControl(pcon->tmUs));
     std::uint32_t tmTarget;
     switch (pcon->tck) {
     case tckFIXED: {

@@ -63,11 +63,14 @@ inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8
 }  // namespace
 
 int FInitHashe(CON*, std::int32_t cbMax) {
+    const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
     std::uint32_t n = 1;
-    while (n < cbucketMAX && 64ULL * n <= static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax))
+    while (n < cbucketMAX && 64ULL * n <= cbBudget)
         n *= 2;
     const int cb = static_cast<int>(32ULL * n);
-    VPrSendComment("%d bytes main hash memory", cb);
+    // A budget that would double the largest table is cut, and says so.
+    VPrSendComment("%d bytes main hash memory%s", cb,
+                   64ULL * n <= cbBudget ? " (cut to the largest table)" : "");
     delete[] rghashe;  // a second start-up (the tests) replaces the table
     rghashe = new (std::nothrow) HASHE[2ULL * n];
     cbucket = 0;

@@ -101,14 +101,34 @@ void VCheckClock(CON* pcon) {
         pcon->fTimeout = 1;
 }
 
+// The clock test of the first iteration. Once a root move has a score the
+// clock ends the iteration as it ends any other (that move is played). Until
+// then only the whole budget, reserve included, ends it, and the think
+// driver plays the move being searched: in a position crowded enough (some
+// thirty queens) the search of the first root move alone can outlast any
+// clock. An ordinary first iteration ends long before either.
+void VCheckClockFirstIteration(CON* pcon) {
+    if (pcon->rgste[0].ccmPv > 0) {
+        VCheckClock(pcon);
+        return;
+    }
+    const TM tmLast = pcon->tmEnd + pcon->tmExtra;
+    if (static_cast<std::int32_t>(TmNow() - tmLast) >= 0)
+        pcon->fTimeout = 1;
+}
+
 // Counts a node; every 2000 nodes looks for a command from the front end
-// and checks the clock (never in the first iteration).
+// and, in a normal think, checks the clock.
 inline void VCountNode(CON* pcon) {
     if (++pcon->cnode >= pcon->cnodePoll) {
         pcon->cnodePoll = pcon->cnode + cnodePOLL;
         VPollEngine(pcon);
-        if (pcon->plyIter != 1 && pcon->smode == smodeThink)
-            VCheckClock(pcon);
+        if (pcon->smode == smodeThink) {
+            if (pcon->plyIter != 1)
+                VCheckClock(pcon);
+            else
+                VCheckClockFirstIteration(pcon);
+        }
     }
 }
 

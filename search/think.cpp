@@ -68,6 +68,19 @@ void VEndWithoutMove(CON* pcon) {
     pcon->smode = smodeIdle;
 }
 
+// A think whose whole budget ran out before even one root move had a score
+// plays the move that was being searched, the first in the search's order
+// (the root's moves are legal ones); with no score there is nothing to
+// resign or to judge a draw offer by.
+void VTakeUnscoredMove(CON* pcon) {
+    STE* psteRoot = &pcon->rgste[0];
+    if (!pcon->fTimeout || psteRoot->ccmPv > 0 || CcmOfSte(psteRoot) == 0)
+        return;
+    psteRoot->rgcmPv[0] = psteRoot->pcmFirst[0];
+    psteRoot->ccmPv = 1;
+    pcon->valLast = 0;
+}
+
 bool FResign(const CON* pcon) {
     const STE* pste = &pcon->rgste[0];  // after the engine's move: "us" is the opponent
     return pcon->fResign != 0 && pcon->valLast < -1200 &&
@@ -168,6 +181,7 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
             VEndWithoutMove(pcon);
             return;
         }
+        VTakeUnscoredMove(pcon);
 
         // Play the move.
         const int coEngine = psteRoot->co;

@@ -68,6 +68,19 @@ TEST(ReadNumber, LeadingSignAndDigits) {
         EXPECT_EQ(LReadNumber(c.sz), c.l) << '"' << c.sz << '"';
 }
 
+TEST(ReadSeconds, DecimalFractionsToTheMillisecond) {
+    const struct {
+        const char* sz;
+        long tm;
+    } rgcase[] = {
+        {"10", 10000}, {"0.5", 500},     {"1.25", 1250}, {"2.0005", 2000}, {".5", 500},
+        {"3x", 3000},  {"1.5s", 1500},   {"-0.5", -500}, {"+2", 2000},     {"abc", 0},
+        {"", 0},       {"9999999999.9", 2147483647},
+    };
+    for (const auto& c : rgcase)
+        EXPECT_EQ(LReadSecondsMs(c.sz), c.tm) << '"' << c.sz << '"';
+}
+
 TEST(Level, ParsesMovesBaseAndIncrement) {
     const struct {
         const char* szMoves;
@@ -83,6 +96,12 @@ TEST(Level, ParsesMovesBaseAndIncrement) {
         {"0", "2:", "0", 0, 120000, 0},
         {"1", "0", "1.5", 1, 0, 1000},  // a fractional increment is dropped
         {"40", "99999999999", "99999999", 40, 2147483647, 2147483647},
+        {"40", "0:30.5", "0", 40, 30500, 0},  // seconds to the millisecond
+        {"40", "1:02.1259", "0", 40, 62125, 0},
+        {"40", ":.75", "0", 40, 750, 0},
+        {"-5", "5", "0", 0, 300000, 0},  // a negative count or increment is none
+        {"0", "0", "-1", 0, 0, 0},
+        {"2147483648", "5", "0", 2147483647, 300000, 0},
     };
     for (const auto& c : rgcase) {
         int cMoves = -1;
@@ -104,6 +123,8 @@ TEST(Level, MalformedBaseTimes) {
         {"5x", "bad 'minutes' value"},   {"-5", "bad 'minutes' value"},
         {"x:30", "bad 'minutes' value"}, {"2:3x", "bad 'seconds' value"},
         {"1:2:3", "bad 'seconds' value"}, {"2:-1", "bad 'seconds' value"},
+        {"0:30.5.5", "bad 'seconds' value"}, {"0:3.x", "bad 'seconds' value"},
+        {"1.5", "bad 'minutes' value"},
     };
     for (const auto& c : rgcase) {
         long tmBase = -1;

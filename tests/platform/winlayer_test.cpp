@@ -139,13 +139,15 @@ TEST(Ini, SettingsFileLiesBesideTheExecutable) {
     EXPECT_STREQ(szBook, "tolvex.opn");
 }
 
-// Lines come without their newline; an over-long line is cut and its rest
-// dropped, never returned as a line of its own.
+// Lines come without their newline, and without one carriage return right
+// before it; an over-long line is cut and its rest dropped, never returned as
+// a line of its own.
 TEST(ReadLine, CutsLongLinesAndDropsTheirRest) {
     TempDir dir;
     const std::string file = dir.Write(
         "input", "abc\n\n" + std::string(3000, 'x') + "ping 1\n" + std::string("nul\0byte\n", 9) +
-                     "last\r\nno newline");
+                     "two\r\r\nmid\rdle\n" + std::string(1022, 'y') + "\r\n" +
+                     std::string(1023, 'z') + "\r\n" + "last\r\nno newline");
     ASSERT_NE(std::freopen(file.c_str(), "r", stdin), nullptr);
     char sz[1024];
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
@@ -157,7 +159,15 @@ TEST(ReadLine, CutsLongLinesAndDropsTheirRest) {
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
     EXPECT_STREQ(sz, "nul");  // the line ends at its newline, not at the NUL
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
-    EXPECT_STREQ(sz, "last\r");
+    EXPECT_STREQ(sz, "two\r");  // only the one before the newline goes
+    ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
+    EXPECT_STREQ(sz, "mid\rdle");
+    ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
+    EXPECT_EQ(std::string(sz), std::string(1022, 'y'));  // the last character kept
+    ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
+    EXPECT_EQ(std::string(sz), std::string(1023, 'z'));  // cut before the carriage return
+    ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
+    EXPECT_STREQ(sz, "last");
     ASSERT_TRUE(FReadStdinLine(sz, sizeof sz));
     EXPECT_STREQ(sz, "no newline");
     EXPECT_FALSE(FReadStdinLine(sz, sizeof sz));

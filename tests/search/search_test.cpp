@@ -120,6 +120,78 @@ TEST_F(EngineTest, DepthLimitAndSameResultTwice) {
               std::regex_replace(sz2, std::regex("(\n|^)(\\d+ -?\\d+) \\d+ "), "$1$2 "));
 }
 
+// The first iteration of a normal think and its clock. In this position the
+// first root move is scored after some 35000 nodes, the iteration ends after
+// ten times as many; with thirty queens not even the first root move ends.
+namespace {
+
+constexpr char szQUEENS16[] = "6qk/6qq/2Qq4/6Q1/6q1/q5q1/QQQ5/KQ2Q3 w - - 0 1";
+constexpr char szQUEENS30[] = "qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1";
+
+}  // namespace
+
+class FirstIterationTest : public EngineTest {
+protected:
+    // The first iteration as the think driver runs it, with a budget that
+    // has run out when it starts and the given reserve.
+    void SearchOutOfTime(const char* szFen, TM tmReserve) {
+        SetUpFen(szFen);
+        pcon->smode = smodeThink;
+        pcon->fAbort = pcon->fTimeout = 0;
+        pcon->cnode = 0;
+        pcon->cnodePoll = 2000;
+        pcon->plyIter = 1;
+        pcon->tmStart = TmNow();
+        pcon->tmEnd = pcon->tmStart;
+        pcon->tmExtra = tmReserve;
+        for (STE& ste : pcon->rgste)
+            ste.cmPvPrev = cmNIL;
+        Root()->valAlpha = -valINFINITY;
+        Root()->valBeta = valINFINITY;
+        Root()->plyDepth = 0;
+        Root()->ccmPv = 0;
+        ValSearch(pcon, Root());
+        pcon->smode = smodeIdle;
+    }
+};
+
+TEST_F(FirstIterationTest, ClockEndsItOnceARootMoveHasAScore) {
+    // Untimed: the nodes at the first root move's score, and in all.
+    SetUpFen(szQUEENS16);
+    pcon->fPost = 1;
+    testing::internal::CaptureStdout();
+    ValSearchRoot(0);
+    const std::string sz = testing::internal::GetCapturedStdout();
+    const std::uint64_t cnodeIteration = pcon->cnode;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(sz, match, std::regex("^1 -?\\d+ \\d+ (\\d+) "))) << sz;
+    const std::uint64_t cnodeScored = std::stoull(match[1]);
+    ASSERT_GT(cnodeIteration, cnodeScored + 10 * 2000);
+    // Out of time, with a reserve that would keep an unscored root going: the
+    // search stops at the first clock test after the score, a move in hand.
+    pcon->fPost = 0;
+    SearchOutOfTime(szQUEENS16, 1000000000);
+    EXPECT_EQ(pcon->fTimeout, 1);
+    EXPECT_GE(Root()->ccmPv, 1);
+    EXPECT_GT(pcon->cnode, cnodeScored);
+    EXPECT_LE(pcon->cnode, cnodeScored + 2000);
+}
+
+TEST_F(FirstIterationTest, WholeBudgetEndsItBeforeAnyScore) {
+    // Reserve used up too: the first clock test ends the search, unscored.
+    SearchOutOfTime(szQUEENS16, 0);
+    EXPECT_EQ(pcon->fTimeout, 1);
+    EXPECT_EQ(Root()->ccmPv, 0);
+    EXPECT_EQ(pcon->cnode, 2000u);
+    // The think driver then plays the move being searched, the first in the
+    // search's order, and nothing else: no result, no hint, no pondering.
+    pcon->fPonder = 1;
+    VSetTimeControl(pcon, 1, 0, 0);
+    EXPECT_EQ(SzThink(szQUEENS30, 0), "move b2b7\n");
+    EXPECT_EQ(pcon->game.ccm, 1);
+    EXPECT_EQ(pcon->smode, smodeIdle);
+}
+
 // The search's fast tests after a move agree with the full attack test in
 // every position of the perft trees below some legal positions.
 namespace {

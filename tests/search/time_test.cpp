@@ -8,6 +8,20 @@ struct TIMECASE {
     TM tmTarget, tmReserve;
 };
 
+void ExpectBudget(CON* pcon, const TIMECASE& c) {
+    ASSERT_EQ(FInitCon(pcon, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
+    pcon->game.ccm = c.ccmPlayed;
+    VSetTimeControl(pcon, c.cMoves, c.tmBase, c.tmInc);
+    pcon->tmUs = c.tmClock;
+    pcon->tmStart = 4000000000u;  // near the wrap of the tick counter
+    VSetTime(pcon);
+    EXPECT_EQ(static_cast<TM>(pcon->tmEnd - pcon->tmStart), c.tmTarget)
+        << c.cMoves << ' ' << c.tmBase << ' ' << c.tmInc << ' ' << c.tmClock;
+    EXPECT_EQ(pcon->tmExtra, c.tmReserve)
+        << c.cMoves << ' ' << c.tmBase << ' ' << c.tmInc << ' ' << c.tmClock;
+    pcon->game.ccm = 0;
+}
+
 TEST_F(EngineTest, TimeBudgets) {
     const TIMECASE rgcase[] = {
         {1, 5000, 0, 100000, 0, 4500, 0},             // st 5: a tenth kept in hand
@@ -28,19 +42,27 @@ TEST_F(EngineTest, TimeBudgets) {
         {40, 300000, 0, -500, 0, 0, 0},
         {0, 60000, 2000, -500, 0, 0, 0},
     };
-    for (const TIMECASE& c : rgcase) {
-        SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        pcon->game.ccm = c.ccmPlayed;
-        VSetTimeControl(pcon, c.cMoves, c.tmBase, c.tmInc);
-        pcon->tmUs = c.tmClock;
-        pcon->tmStart = 4000000000u;  // near the wrap of the tick counter
-        VSetTime(pcon);
-        EXPECT_EQ(static_cast<TM>(pcon->tmEnd - pcon->tmStart), c.tmTarget)
-            << c.cMoves << ' ' << c.tmBase << ' ' << c.tmInc << ' ' << c.tmClock;
-        EXPECT_EQ(pcon->tmExtra, c.tmReserve)
-            << c.cMoves << ' ' << c.tmBase << ' ' << c.tmInc << ' ' << c.tmClock;
-    }
-    pcon->game.ccm = 0;
+    for (const TIMECASE& c : rgcase)
+        ExpectBudget(pcon, c);
+}
+
+// Whoever sends them, negative values of a control mean none and absurd ones
+// are held to what a game can use: the budget is what the other values
+// imply, here with 30 s on the clock.
+TEST_F(EngineTest, TimeBudgetsOfNegativeAndAbsurdValues) {
+    const TIMECASE rgcase[] = {
+        {0, 0, -1000, 30000, 0, 500, 1500},            // level 0 0 -1: no increment
+        {-5, 300000, 0, 30000, 0, 500, 1500},          // level -5 5 0: the whole game
+        {2147483647, 300000, 0, 30000, 0, 500, 1500},  // more moves than a game holds
+        {1025, 300000, 0, 30000, 0, 500, 1500},
+        {1024, 300000, 0, 30000, 0, 38, 114},          // a period the game can finish
+        {1, -5000, 0, 30000, 0, 0, 0},                 // st below zero
+        {1, 2147483647, 0, 30000, 0, 604799000, 0},    // st of weeks: one week
+        {0, 0, 2147483647, 30000, 0, 15000, 0},        // an increment of weeks
+        {40, 300000, 0, 2147483647, 0, 18327272, 54981816},  // a clock of weeks
+    };
+    for (const TIMECASE& c : rgcase)
+        ExpectBudget(pcon, c);
 }
 
 TEST_F(EngineTest, TimeControlKinds) {
@@ -52,4 +74,9 @@ TEST_F(EngineTest, TimeControlKinds) {
     EXPECT_EQ(pcon->tck, tckCONV);
     EXPECT_EQ(pcon->cmoveTc, 40);
     EXPECT_EQ(pcon->tmTc, 60000);
+    VSetTimeControl(pcon, -40, -60000, -5);  // nothing negative is kept
+    EXPECT_EQ(pcon->tck, tckINC);
+    EXPECT_EQ(pcon->cmoveTc, 0);
+    EXPECT_EQ(pcon->tmTc, 0);
+    EXPECT_EQ(pcon->tmInc, 0);
 }

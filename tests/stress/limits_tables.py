@@ -7,12 +7,16 @@ Each case starts the program with size options (and a small book where the
 book is on) in a fresh directory and checks the start-up comments: the
 transposition table is the largest power of two of 32-byte buckets within
 the budget, at least one and at most 2^24 buckets (2^29 bytes), the pawn
-cache likewise with 16-byte entries, and a book store too small for the
-book ends the start-up with a book error. A program that starts must then
+cache likewise with 16-byte entries (at most 2^25), a budget beyond the
+largest table is cut and the size comment says so, the book store has at
+most 2^26 slots (2^29 bytes) and says so only when it was cut, and a book
+store too small for the book ends the start-up with a book error. A program that starts must then
 search soundly with those tables (a mate in one, then a game's first moves).
 With the data segment limited to 256 MB, each table too large for it is
-refused with its own message and the program ends; sanitizer runtimes cannot
-start under such a limit, so those cases are skipped in sanitizer builds.
+refused with its own message and the program ends, and so is an engine
+thread whose stack does not fit (the default stack size follows the stack
+limit, here raised to 1 GB); sanitizer runtimes cannot start under such a
+limit, so those cases are skipped in sanitizer builds.
 """
 
 import os
@@ -39,6 +43,8 @@ PLAY = [
 # (options, the start-up comments expected in this order, whether the program
 # starts and plays; one that does not start ends with status 1 before it
 # reads its input).
+CUT_MAIN = "# 536870912 bytes main hash memory (cut to the largest table)"
+CUT_PAWN = "# 536870912 bytes pawn hash memory (cut to the largest table)"
 CASES = [
     (["-b0", "-ht", "0", "-hp", "0"],
      ["# 32 bytes main hash memory", "# 16 bytes pawn hash memory"], True),
@@ -46,11 +52,18 @@ CASES = [
      ["# 32 bytes main hash memory", "# 16 bytes pawn hash memory"], True),
     (["-b0", "-ht64", "-hp32"],
      ["# 64 bytes main hash memory", "# 32 bytes pawn hash memory"], True),
-    (["-b0", "-ht", "2147483647"], ["# 536870912 bytes main hash memory"], True),
+    (["-b0", "-ht", "2147483647"], [CUT_MAIN], True),
     # Beyond the range of an int a number is held at the largest one.
-    (["-b0", "-ht99999999999"], ["# 536870912 bytes main hash memory"], True),
+    (["-b0", "-ht99999999999"], [CUT_MAIN], True),
     (["-b0", "-ht", "536870911", "-hp", "1048575"],
      ["# 268435456 bytes main hash memory", "# 524288 bytes pawn hash memory"], True),
+    # The largest tables themselves are not cut.
+    (["-b0", "-ht", "1073741823", "-hp", "1073741823"],
+     ["# 536870912 bytes main hash memory", "# 536870912 bytes pawn hash memory"], True),
+    (["-b0", "-ht", "1073741824", "-hp", "1073741824"], [CUT_MAIN, CUT_PAWN], True),
+    (["-b0", "-ht", "0", "-hp99999999999"], ["# 32 bytes main hash memory", CUT_PAWN], True),
+    (["-bs99999999999", "-ht", "0", "-hp", "0"],
+     ["# 536870912 bytes book memory (cut to the largest table)", "# 3 book positions"], True),
     (["-bs", "0"], ["# Book error (tolvex.opn, line 1) : Book memory full."], False),
     (["-bs", "8"], ["# Book error (tolvex.opn, line 1) : Book memory full."], False),
     # Four slots, full at three: two positions fit, the third does not.
@@ -62,13 +75,18 @@ CASES = [
 
 # Cases run with the data segment limited to 256 MB: the table is refused.
 LIMITED = [
-    (["-b0", "-ht", "2147483647"], ["# 536870912 bytes main hash memory",
-                                     "# Can't allocate hash memory: 536870912 bytes"]),
-    (["-b0", "-hp", "2147483647"], ["# 1073741824 bytes pawn hash memory",
-                                     "# Can't allocate pawn hash memory: 1073741824 bytes"]),
-    (["-bs", "2147483647"], ["# Can't allocate book memory: 2147483640 bytes"]),
+    (["-b0", "-ht", "2147483647"], [CUT_MAIN, "# Can't allocate hash memory: 536870912 bytes"]),
+    (["-b0", "-hp", "2147483647"], [CUT_PAWN, "# Can't allocate pawn hash memory: 536870912 bytes"]),
+    (["-bs", "2147483647"], ["# 536870912 bytes book memory (cut to the largest table)",
+                             "# Can't allocate book memory: 536870912 bytes"]),
 ]
 LIMIT = 256 * 1024 * 1024
+
+# Run with the same data limit and a stack limit of 1 GB: the tables fit, the
+# engine thread's stack does not.
+THREAD = (["-b0"], ["# 8388608 bytes main hash memory", "# 524288 bytes pawn hash memory",
+                    "# Can't create the engine thread"])
+STACK = 1024 * 1024 * 1024
 
 
 class Failure(Exception):
@@ -79,12 +97,13 @@ class Session:
     """The program in a fresh directory with the small book beside it; lines
     are sent and answers awaited one step at a time."""
 
-    def __init__(self, binary, options, limit=None):
+    def __init__(self, binary, options, limit=None, stack=None):
         self.rundir = tempfile.mkdtemp(prefix="tolvex-limits-")
         copy_binary(binary, self.rundir)
         with open(os.path.join(self.rundir, "tolvex.opn"), "w", encoding="utf-8") as f:
             f.write(BOOK)
-        self.proc = EngineProcess(["./tolvex"] + options, cwd=self.rundir, data_limit=limit)
+        self.proc = EngineProcess(["./tolvex"] + options, cwd=self.rundir, data_limit=limit,
+                                  stack_limit=stack)
         self.output = []
 
     def send(self, lines):
@@ -157,9 +176,9 @@ def check_case(binary, options, comments, plays):
             raise Failure(f"{where}: the program wrote {line!r}")
 
 
-def check_limited(binary, options, comments):
-    where = " ".join(options) + " (data segment 256 MB)"
-    session = Session(binary, options, LIMIT)
+def check_limited(binary, options, comments, stack=None):
+    where = " ".join(options) + " (data segment 256 MB" + (", stack 1 GB)" if stack else ")")
+    session = Session(binary, options, LIMIT, stack)
     session.send(["protover 2", "ping 1"])
     status, output, stderr = session.finish()
     if "Sanitizer" in stderr:
@@ -180,10 +199,11 @@ def main():
         for options, comments, plays in CASES:
             check_case(binary, options, comments, plays)
         ran = sum(check_limited(binary, options, comments) for options, comments in LIMITED)
+        ran += check_limited(binary, *THREAD, stack=STACK)
     except Failure as exc:
         print(f"FAILED: {exc}")
         return 1
-    skipped = len(LIMITED) - ran
+    skipped = len(LIMITED) + 1 - ran
     print(f"passed: {len(CASES)} size cases, {ran} allocation failures"
           + (f" ({skipped} skipped: a sanitizer runtime needs more memory)" if skipped else ""))
     return 0

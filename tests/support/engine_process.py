@@ -55,17 +55,24 @@ class EngineProcess:
 
     READER_JOIN = 10.0  # seconds to wait for a reader once the program has ended
 
-    def __init__(self, argv, cwd=None, executable=None, data_limit=None):
+    def __init__(self, argv, cwd=None, executable=None, data_limit=None, stack_limit=None):
         """argv[0] is the name the program sees (a relative name is looked up
         in cwd); executable, when given, is the file actually run. With
-        data_limit the program's data segment is limited to that many bytes."""
+        data_limit the program's data segment is limited to that many bytes;
+        with stack_limit its stack (and so the default stack of the threads
+        it creates) to that many."""
         def limit():
-            resource.setrlimit(resource.RLIMIT_DATA, (data_limit, data_limit))
+            if data_limit is not None:
+                resource.setrlimit(resource.RLIMIT_DATA, (data_limit, data_limit))
+            if stack_limit is not None:
+                resource.setrlimit(resource.RLIMIT_STACK,
+                                   (stack_limit, resource.getrlimit(resource.RLIMIT_STACK)[1]))
 
+        limited = data_limit is not None or stack_limit is not None
         self.proc = subprocess.Popen(
             argv, executable=executable, cwd=cwd,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            preexec_fn=limit if data_limit is not None else None)
+            preexec_fn=limit if limited else None)
         self.start = time.monotonic()
         self.log = []
         self.input_closed = False
