@@ -2,16 +2,18 @@
 // directly mapped cache that keeps it by pawn key.
 #include <bit>
 #include <cstdint>
-#include <new>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
+#include "platform/winlayer.h"
 
 namespace {
 
 HASHP* rghashp = nullptr;
 std::uint32_t chashp = 0;
 std::uint32_t maskHashp = 0;
+bool fHashpTouched = false;  // some page of the cache has been touched
 
 constexpr std::uint64_t bbFileA = 0x0101010101010101ULL;
 
@@ -50,8 +52,8 @@ int FInitHashp(CON*, std::int32_t cbMax) {
         n *= 2;
     const int cb = static_cast<int>(16ULL * n);
     VPrSendComment("%d bytes pawn hash memory", cb);
-    delete[] rghashp;  // a second start-up (the tests) replaces the cache
-    rghashp = new (std::nothrow) HASHP[n];
+    VFreeZeroed(rghashp, sizeof(HASHP) * chashp);  // a second start-up (the tests)
+    rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     chashp = 0;
     if (rghashp == nullptr) {
         VPrSendComment("Can't allocate pawn hash memory: %d bytes", cb);
@@ -59,13 +61,20 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     }
     chashp = n;
     maskHashp = n - 1;
-    VClearHashp();
+    fHashpTouched = false;  // the system's zero pages: cleared already
     return 1;
 }
 
+// A cache nothing has touched since it was allocated still reads as zeros:
+// clearing it would only make the system supply all its pages now.
 void VClearHashp() {
-    for (std::uint32_t i = 0; i < chashp; i++)
-        rghashp[i] = HASHP{0, 0};
+    if (rghashp == nullptr)
+        return;
+    const std::size_t cb = sizeof(HASHP) * chashp;
+    if (!fHashpTouched && FUntouchedZeroed(rghashp, cb))
+        return;
+    fHashpTouched = true;
+    std::memset(static_cast<void*>(rghashp), 0, cb);
 }
 
 std::uint32_t ChashpSize() { return chashp; }

@@ -1,12 +1,16 @@
 // winlayer.cpp: the operating-system services of the engine on POSIX (Linux):
 // the tick counter, thread priority, the random generator and its seed, the
-// settings file, the extra thread, the console streams and process exit.
+// settings file, the memory of the large tables, the extra thread, the
+// console streams and process exit.
 #include "platform/winlayer.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -230,6 +234,43 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
     char szIni[512];
     VGetIniFile(szIni, sizeof szIni);
     VGetProfileSzFile(szIni, szKey, szDefault, szOut, cchOut);
+}
+
+// ---------------------------------------------------------------------------
+// Memory of the large tables
+
+void* PvAllocZeroed(std::size_t cb) {
+    void* pv = mmap(nullptr, cb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pv == MAP_FAILED ? nullptr : pv;
+}
+
+void VFreeZeroed(void* pv, std::size_t cb) {
+    if (pv != nullptr)
+        munmap(pv, cb);
+}
+
+// A page the process has touched is in memory or in swap; /proc/self/pagemap
+// has one 64-bit word per page whose bit 63 says the one and bit 62 the other.
+bool FUntouchedZeroed(const void* pv, std::size_t cb) {
+    const std::uintptr_t cbPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uintptr_t ipage = reinterpret_cast<std::uintptr_t>(pv) / cbPage;
+    const std::uintptr_t ipageEnd = (reinterpret_cast<std::uintptr_t>(pv) + cb + cbPage - 1) / cbPage;
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool fUntouched = true;
+    std::uint64_t rgw[512];
+    while (fUntouched && ipage < ipageEnd) {
+        const std::size_t cw = std::min<std::uintptr_t>(ipageEnd - ipage, 512);
+        const ssize_t cbRead = pread(fd, rgw, cw * sizeof rgw[0], static_cast<off_t>(ipage * sizeof rgw[0]));
+        if (cbRead != static_cast<ssize_t>(cw * sizeof rgw[0]))
+            fUntouched = false;
+        for (std::size_t iw = 0; fUntouched && iw < cw; iw++)
+            fUntouched = (rgw[iw] & (3ULL << 62)) == 0;
+        ipage += cw;
+    }
+    close(fd);
+    return fUntouched;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,9 +3,9 @@
 // pass, and an always-replaced entry (1). Mate scores are kept only as
 // bounds, so no stored value depends on the ply where it was found.
 #include <cstring>
-#include <new>
 
 #include "frontend/prot_i.h"
+#include "platform/winlayer.h"
 #include "search/search.h"
 
 std::uint32_t seqSearch = 0;
@@ -15,6 +15,7 @@ namespace {
 HASHE* rghashe = nullptr;
 std::uint32_t cbucket = 0;
 std::uint32_t maskBucket = 0;
+bool fHasheTouched = false;  // some page of the table has been touched
 
 // The largest table the doubling can size: 2^24 buckets, 2^29 bytes.
 constexpr std::uint32_t cbucketMAX = 1u << 24;
@@ -68,8 +69,8 @@ int FInitHashe(CON*, std::int32_t cbMax) {
         n *= 2;
     const int cb = static_cast<int>(32ULL * n);
     VPrSendComment("%d bytes main hash memory", cb);
-    delete[] rghashe;  // a second start-up (the tests) replaces the table
-    rghashe = new (std::nothrow) HASHE[2ULL * n];
+    VFreeZeroed(rghashe, sizeof(HASHE) * 2ULL * cbucket);  // a second start-up (the tests)
+    rghashe = static_cast<HASHE*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     cbucket = 0;
     if (rghashe == nullptr) {
         VPrSendComment("Can't allocate hash memory: %d bytes", cb);
@@ -77,13 +78,20 @@ int FInitHashe(CON*, std::int32_t cbMax) {
     }
     cbucket = n;
     maskBucket = n - 1;
-    VClearHashe();
+    fHasheTouched = false;  // the system's zero pages: cleared already
     return 1;
 }
 
+// A table nothing has touched since it was allocated still reads as zeros:
+// clearing it would only make the system supply all its pages now.
 void VClearHashe() {
-    if (rghashe != nullptr)
-        std::memset(static_cast<void*>(rghashe), 0, sizeof(HASHE) * 2ULL * cbucket);
+    if (rghashe == nullptr)
+        return;
+    const std::size_t cb = sizeof(HASHE) * 2ULL * cbucket;
+    if (!fHasheTouched && FUntouchedZeroed(rghashe, cb))
+        return;
+    fHasheTouched = true;
+    std::memset(static_cast<void*>(rghashe), 0, cb);
 }
 
 std::uint32_t CbucketHashe() { return cbucket; }

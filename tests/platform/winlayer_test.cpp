@@ -1,5 +1,5 @@
-// winlayer_test.cpp: the generator, the settings file reader, line reading,
-// the thread priority switch and the process set-up.
+// winlayer_test.cpp: the tables' memory, the generator, the settings file
+// reader, line reading, the thread priority switch and the process set-up.
 #include "platform/winlayer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,28 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The tables' memory reads as zeros, and a page written anywhere in a block
+// makes the block touched, while the pages before it stay untouched.
+TEST(ZeroedMemory, ReadsAsZerosAndTellsWhenWritten) {
+    const std::size_t cb = 1 << 20, cbPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* pb = static_cast<unsigned char*>(PvAllocZeroed(cb));
+    ASSERT_NE(pb, nullptr);
+    if (!FUntouchedZeroed(pb, cb)) {
+        VFreeZeroed(pb, cb);
+        GTEST_SKIP() << "the system does not tell which pages were touched";
+    }
+    pb[cb - 1] = 1;
+    EXPECT_FALSE(FUntouchedZeroed(pb, cb));
+    EXPECT_TRUE(FUntouchedZeroed(pb, cb - cbPage));
+    pb[cb / 2] = 2;
+    EXPECT_FALSE(FUntouchedZeroed(pb, cb - cbPage));
+    std::size_t cNonzero = 0;
+    for (std::size_t ib = 0; ib < cb; ib++)
+        cNonzero += pb[ib] != 0;
+    EXPECT_EQ(cNonzero, 2u);
+    VFreeZeroed(pb, cb);
+}
 
 TEST(Rand, DrawsFromStateOneThenFromTheSeed) {
     VSrand(1);
