@@ -223,8 +223,9 @@ inline constexpr CASTLE rgcastle[2][2] = {
 };
 
 // The king's steps, then castling when not in check. Whether the target is
-// attacked after castling can be asked before it: every line to it that the
-// king or rook would open or close runs through the king's square first.
+// attacked after castling can be asked before it: the only lines to it that
+// castling opens or closes run along the back rank, and on them the king
+// (before) or the rook (after) stands between the target and any attacker.
 template <class SINK>
 void VGenKing(const CON* pcon, const STE* pste, const LEGAL& legal, SINK& sink) {
     const int isqKing = legal.isqKing;
