@@ -42,7 +42,8 @@ std::int32_t IbnHome(HASHK hashk) {
 // up the earlier table first. Returns 0 when the memory cannot be had;
 // *pcbAsked gets the size asked for, *pfCut whether the budget was cut.
 int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked, bool* pfCut) {
-    delete[] rgbn;
+    if (rgbn != nullptr)
+        VFreeZeroed(rgbn, static_cast<std::size_t>(cbn) * sizeof(BN));
     rgbn = nullptr;
     cbn = cbMax / static_cast<std::int32_t>(sizeof(BN));
     if (cbn < 1)
@@ -53,7 +54,8 @@ int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked, bool* pfCut) {
     cbnLimit = static_cast<std::int32_t>((3 * static_cast<std::int64_t>(cbn)) / 4);
     cbnUsed = 0;
     *pcbAsked = static_cast<std::int32_t>(static_cast<std::int64_t>(cbn) * sizeof(BN));
-    rgbn = new (std::nothrow) BN[static_cast<std::size_t>(cbn)]();
+    // The system's zero pages are empty slots already.
+    rgbn = static_cast<BN*>(PvAllocZeroed(static_cast<std::size_t>(cbn) * sizeof(BN)));
     return rgbn != nullptr;
 }
 

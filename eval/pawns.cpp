@@ -2,16 +2,18 @@
 // directly mapped cache that keeps it by pawn key.
 #include <bit>
 #include <cstdint>
-#include <new>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
+#include "platform/winlayer.h"
 
 namespace {
 
 HASHP* rghashp = nullptr;
 std::uint32_t chashp = 0;
 std::uint32_t maskHashp = 0;
+bool fHashpWritten = false;  // an entry has been written since the last clear
 
 // The largest cache: 2^25 entries, 2^29 bytes, as large as the main table
 // can be.
@@ -57,8 +59,8 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     // A budget that would double the largest cache is cut, and says so.
     VPrSendComment("%d bytes pawn hash memory%s", cb,
                    32ULL * n <= cbBudget ? " (cut to the largest table)" : "");
-    delete[] rghashp;  // a second start-up (the tests) replaces the cache
-    rghashp = new (std::nothrow) HASHP[n];
+    VFreeZeroed(rghashp, sizeof(HASHP) * chashp);  // a second start-up (the tests)
+    rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     chashp = 0;
     if (rghashp == nullptr) {
         VPrSendComment("Can't allocate pawn hash memory: %d bytes", cb);
@@ -66,13 +68,19 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     }
     chashp = n;
     maskHashp = n - 1;
-    VClearHashp();
+    fHashpWritten = false;  // the system's zero pages: cleared already
     return 1;
 }
 
+// A cache nothing has been written to since it was allocated or last cleared
+// still reads as zeros: clearing it again would only cost time (and, for a
+// fresh cache, make the system supply all its pages now). ValPawns is the
+// one writer, and marks the cache.
 void VClearHashp() {
-    for (std::uint32_t i = 0; i < chashp; i++)
-        rghashp[i] = HASHP{0, 0};
+    if (rghashp == nullptr || !fHashpWritten)
+        return;
+    std::memset(static_cast<void*>(rghashp), 0, sizeof(HASHP) * chashp);
+    fHashpWritten = false;
 }
 
 std::uint32_t ChashpSize() { return chashp; }
@@ -93,5 +101,6 @@ VAL ValPawns(CON* pcon, STE* pste) {
     const VAL val = ValStructure(rgbb, coWHITE) - ValStructure(rgbb, coBLACK);
     phashp->hashkPawn = hashkPawn;
     phashp->val = val;
+    fHashpWritten = true;
     return val;
 }

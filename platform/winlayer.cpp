@@ -1,9 +1,11 @@
 // winlayer.cpp: the operating-system services of the engine on POSIX (Linux):
 // the tick counter, thread priority, the random generator and its seed, the
-// settings file, the extra thread, the console streams and process exit.
+// settings file, the memory of the large tables, the extra thread, the
+// console streams and process exit.
 #include "platform/winlayer.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -239,6 +241,19 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
     char szIni[512];
     VGetIniFile(szIni, sizeof szIni);
     VGetProfileSzFile(szIni, szKey, szDefault, szOut, cchOut);
+}
+
+// ---------------------------------------------------------------------------
+// Memory of the large tables
+
+void* PvAllocZeroed(std::size_t cb) {
+    void* pv = mmap(nullptr, cb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pv == MAP_FAILED ? nullptr : pv;
+}
+
+void VFreeZeroed(void* pv, std::size_t cb) {
+    if (pv != nullptr)
+        munmap(pv, cb);
 }
 
 // ---------------------------------------------------------------------------

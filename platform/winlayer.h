@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -47,6 +48,13 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
 int IGetProfileIntFile(const char* szFile, const char* szKey, int iDefault);
 void VGetProfileSzFile(const char* szFile, const char* szKey, const char* szDefault,
                        char* szOut, int cchOut);
+
+// Memory for the large tables, straight from the system: it reads as zeros,
+// and the system supplies each page only when it is first touched, so that
+// start-up pays nothing for it. PvAllocZeroed gives null when the memory
+// cannot be had; VFreeZeroed takes the block back with its size.
+void* PvAllocZeroed(std::size_t cb);
+void VFreeZeroed(void* pv, std::size_t cb);
 
 // Auto-reset event: one VSet releases one VWait or one FTest.
 class EVENT {

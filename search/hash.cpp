@@ -3,9 +3,9 @@
 // pass, and an always-replaced entry (1). Mate scores are kept only as
 // bounds, so no stored value depends on the ply where it was found.
 #include <cstring>
-#include <new>
 
 #include "frontend/prot_i.h"
+#include "platform/winlayer.h"
 #include "search/search.h"
 
 std::uint32_t seqSearch = 0;
@@ -15,6 +15,7 @@ namespace {
 HASHE* rghashe = nullptr;
 std::uint32_t cbucket = 0;
 std::uint32_t maskBucket = 0;
+bool fHasheWritten = false;  // something has been stored since the last clear
 
 // The largest table the doubling can size: 2^24 buckets, 2^29 bytes.
 constexpr std::uint32_t cbucketMAX = 1u << 24;
@@ -71,8 +72,8 @@ int FInitHashe(CON*, std::int32_t cbMax) {
     // A budget that would double the largest table is cut, and says so.
     VPrSendComment("%d bytes main hash memory%s", cb,
                    64ULL * n <= cbBudget ? " (cut to the largest table)" : "");
-    delete[] rghashe;  // a second start-up (the tests) replaces the table
-    rghashe = new (std::nothrow) HASHE[2ULL * n];
+    VFreeZeroed(rghashe, sizeof(HASHE) * 2ULL * cbucket);  // a second start-up (the tests)
+    rghashe = static_cast<HASHE*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     cbucket = 0;
     if (rghashe == nullptr) {
         VPrSendComment("Can't allocate hash memory: %d bytes", cb);
@@ -80,13 +81,19 @@ int FInitHashe(CON*, std::int32_t cbMax) {
     }
     cbucket = n;
     maskBucket = n - 1;
-    VClearHashe();
+    fHasheWritten = false;  // the system's zero pages: cleared already
     return 1;
 }
 
+// A table nothing has been stored in since it was allocated or last cleared
+// still reads as zeros: clearing it again would only cost time (and, for a
+// fresh table, make the system supply all its pages now). Every write goes
+// through VStoreHashe, which marks the table.
 void VClearHashe() {
-    if (rghashe != nullptr)
-        std::memset(static_cast<void*>(rghashe), 0, sizeof(HASHE) * 2ULL * cbucket);
+    if (rghashe == nullptr || !fHasheWritten)
+        return;
+    std::memset(static_cast<void*>(rghashe), 0, sizeof(HASHE) * 2ULL * cbucket);
+    fHasheWritten = false;
 }
 
 std::uint32_t CbucketHashe() { return cbucket; }
@@ -117,6 +124,7 @@ int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
 }
 
 void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
+    fHasheWritten = true;
     std::int16_t valStore = static_cast<std::int16_t>(val);
     std::uint8_t hbf = static_cast<std::uint8_t>(hbfKind);
     if (val >= valMATEBAND) {

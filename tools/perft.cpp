@@ -1,5 +1,8 @@
 // perft: counts the leaves of the legal-move tree of a position.
-//   perft [-d] <depth> [FEN]   (-d prints the count below each root move)
+//   perft [-d] [-m] <depth> [FEN]
+//     -d  prints the count below each root move first
+//     -m  makes and unmakes every move with the engine's own generator and
+//         legality test (slower; it checks make and unmake as well)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +11,38 @@
 #include "position/makemove.h"
 #include "position/perft.h"
 #include "position/position.h"
-#include "position/tables.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: perft [-d] <depth> [FEN]\n");
+    std::fprintf(stderr, "usage: perft [-d] [-m] <depth> [FEN]\n");
     return 2;
+}
+
+std::uint64_t CnodeCount(CON* pcon, STE* pste, int plyDepth, bool fMakeAll) {
+    return fMakeAll ? CnodePerft(pcon, pste, plyDepth) : CnodePerftFast(pcon, pste, plyDepth);
+}
+
+// The count below each root move, in the engine's order, and their sum.
+std::uint64_t CnodeDivide(CON* pcon, STE* pste, int plyDepth, bool fMakeAll) {
+    VGenLegalMoves(pcon, pste);
+    CM rgcm[256];
+    int ccm = 0;
+    for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst && ccm < 256; pcm++)
+        rgcm[ccm++] = *pcm;
+    std::uint64_t cnode = 0;
+    for (int icm = 0; icm < ccm; icm++) {
+        VMakeMoveInline(pcon, pste, &rgcm[icm]);
+        STE* psteNext = pste + 1;
+        psteNext->fInCheck = FInCheck(pcon, psteNext->co);
+        const std::uint64_t cnodeMove = CnodeCount(pcon, psteNext, plyDepth - 1, fMakeAll);
+        VUnmakeMoveInline(pcon, pste, &rgcm[icm]);
+        char sz[8];
+        VCmToSz(&rgcm[icm], sz);
+        std::printf("%s %llu\n", sz, static_cast<unsigned long long>(cnodeMove));
+        cnode += cnodeMove;
+    }
+    return cnode;
 }
 
 }  // namespace
@@ -22,9 +50,14 @@ int Usage() {
 int main(int argc, char** argv) {
     int iarg = 1;
     bool fDivide = false;
-    if (iarg < argc && std::strcmp(argv[iarg], "-d") == 0) {
-        fDivide = true;
-        iarg++;
+    bool fMakeAll = false;
+    for (; iarg < argc && argv[iarg][0] == '-'; iarg++) {
+        if (std::strcmp(argv[iarg], "-d") == 0)
+            fDivide = true;
+        else if (std::strcmp(argv[iarg], "-m") == 0)
+            fMakeAll = true;
+        else
+            return Usage();
     }
     if (iarg >= argc)
         return Usage();
@@ -41,33 +74,8 @@ int main(int argc, char** argv) {
     }
     STE* pste = &pcon->rgste[0];
     const auto tStart = std::chrono::steady_clock::now();
-    std::uint64_t cnode = 0;
-    if (fDivide) {
-        VGenLegalMoves(pcon, pste);
-        const CM* pcmEnd = (pste + 1)->pcmFirst;
-        for (const CM* pcm = pste->pcmFirst; pcm < pcmEnd; pcm++) {
-            const CM cm = *pcm;
-            VMakeMoveInline(pcon, pste, &cm);
-            STE* psteNext = pste + 1;
-            psteNext->fInCheck = FAttackedInline(pcon, IsqKing(pcon, psteNext->co), pste->co);
-            const std::uint64_t cnodeMove = CnodePerft(pcon, psteNext, plyDepth - 1);
-            VUnmakeMoveInline(pcon, pste, &cm);
-            char sz[8];
-            VCmToSz(&cm, sz);
-            std::printf("%s %llu\n", sz, static_cast<unsigned long long>(cnodeMove));
-            cnode += cnodeMove;
-            // The child's search overwrote the list above this one; regenerate.
-            VGenLegalMoves(pcon, pste);
-            pcmEnd = (pste + 1)->pcmFirst;
-            const CM* pcmNext = pste->pcmFirst;
-            while (pcmNext < pcmEnd && !(pcmNext->isqFrom == cm.isqFrom && pcmNext->isqTo == cm.isqTo &&
-                                         pcmNext->cmf == cm.cmf))
-                pcmNext++;
-            pcm = pcmNext;
-        }
-    } else {
-        cnode = CnodePerft(pcon, pste, plyDepth);
-    }
+    const std::uint64_t cnode = fDivide ? CnodeDivide(pcon, pste, plyDepth, fMakeAll)
+                                        : CnodeCount(pcon, pste, plyDepth, fMakeAll);
     const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     std::printf("nodes %llu\n", static_cast<unsigned long long>(cnode));
     std::printf("time %.3f s, %.0f nodes/s\n", sec, sec > 0 ? cnode / sec : 0.0);

@@ -1,5 +1,5 @@
-// winlayer_test.cpp: the generator, the settings file reader, line reading,
-// the thread priority switch and the process set-up.
+// winlayer_test.cpp: the tables' memory, the generator, the settings file
+// reader, line reading, the thread priority switch and the process set-up.
 #include "platform/winlayer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The tables' memory reads as zeros, and takes what is written.
+TEST(ZeroedMemory, ReadsAsZerosAndKeepsWhatIsWritten) {
+    const std::size_t cb = 1 << 20;
+    auto* pb = static_cast<unsigned char*>(PvAllocZeroed(cb));
+    ASSERT_NE(pb, nullptr);
+    pb[cb - 1] = 1;
+    pb[cb / 2] = 2;
+    std::size_t cNonzero = 0;
+    for (std::size_t ib = 0; ib < cb; ib++)
+        cNonzero += pb[ib] != 0;
+    EXPECT_EQ(cNonzero, 2u);
+    EXPECT_EQ(pb[cb / 2], 2);
+    VFreeZeroed(pb, cb);
+}
 
 TEST(Rand, DrawsFromStateOneThenFromTheSeed) {
     VSrand(1);

@@ -1,7 +1,11 @@
 // perft_test.cpp: leaf counts of the legal-move tree against published
-// figures, from tests/data/perft.epd.
+// figures, from tests/data/perft.epd, both with make/unmake of every move and
+// with the fast count; and the fast generator against the engine's along
+// random games.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "tests/position/position_fixture.h"
 
@@ -36,6 +40,34 @@ std::vector<EPD> RgepdRead() {
     return rgepd;
 }
 
+// Set-ups where a shortcut of the fast generator could go wrong.
+const char* const rgszTricky[] = {
+    "8/8/8/KPp4r/8/8/8/k7 w - c6 0 1",             // en passant would bare the king on the rank
+    "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",           // en passant takes the checking pawn
+    "b7/8/8/1Pp5/4K3/8/8/7k w - c6 0 1",           // en passant steps into the bishop's check
+    "8/8/8/1k6/2pP4/8/8/5B1K b - d3 0 1",          // a pinned pawn takes en passant along its pin
+    "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1",         // the en-passant square is occupied
+    "r3k2r/8/8/8/8/8/6p1/R3K2R w KQkq - 0 1",      // f1 attacked: no castling king side
+    "r3k2r/8/8/8/8/8/p7/R3K2R w KQkq - 0 1",       // b1 attacked: castling queen side stands
+    "r3k1r1/8/8/8/8/8/8/R3K2R w KQq - 0 1",        // g1 attacked: castling into check
+    "4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1",          // no castling out of check
+    "4k3/8/8/8/8/5n2/R7/r3K3 w - - 0 1",           // double check: only the king moves
+    "4k3/8/8/8/8/8/8/r3K3 w - - 0 1",              // the king may not step along the rook's line
+    "5b2/6P1/7K/8/8/8/8/k7 w - - 0 1",             // a pinned pawn promotes by taking its pinner
+    "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1",            // promotions by push and by capture
+    "R3k3/8/8/8/8/8/8/4K3 w - - 0 1",              // set-up with the side not to move in check
+};
+
+using MOVEKEY = std::tuple<int, int, std::uint32_t>;
+
+std::vector<MOVEKEY> RgkeyList(const STE* pste) {
+    std::vector<MOVEKEY> rgkey;
+    for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++)
+        rgkey.emplace_back(pcm->isqFrom, pcm->isqTo, pcm->cmf);
+    std::sort(rgkey.begin(), rgkey.end());
+    return rgkey;
+}
+
 }  // namespace
 
 TEST_F(PositionTest, PerftSuite) {
@@ -48,4 +80,50 @@ TEST_F(PositionTest, PerftSuite) {
             EXPECT_TRUE(FPositionOk(pcon, Root()));
         }
     }
+}
+
+TEST_F(PositionTest, FastPerftSuite) {
+    const std::vector<EPD> rgepd = RgepdRead();
+    ASSERT_EQ(rgepd.size(), 13u) << "perft.epd not read completely";
+    for (const EPD& epd : rgepd) {
+        for (const auto& [ply, cnode] : epd.rgdepth) {
+            SetUpFen(epd.szFen.c_str());
+            EXPECT_EQ(CnodePerftFast(pcon, Root(), ply), cnode) << epd.szFen << " depth " << ply;
+            EXPECT_TRUE(FPositionOk(pcon, Root()));
+        }
+    }
+}
+
+// Along random games from the published and the tricky positions, the fast
+// generator gives the engine's legal moves in every position, and the two
+// counts agree two plies deep.
+TEST_F(PositionTest, FastGeneratorAgreesAlongRandomGames) {
+    std::vector<std::string> rgszFen(std::begin(rgszTricky), std::end(rgszTricky));
+    for (const EPD& epd : RgepdRead())
+        rgszFen.push_back(epd.szFen);
+    std::uint32_t uRand = 12345;
+    int cposition = 0;
+    for (const std::string& szFen : rgszFen) {
+        for (int igame = 0; igame < 3; igame++) {
+            SetUpFen(szFen.c_str());
+            STE* pste = Root();
+            for (int ply = 0; ply < 40; ply++, pste++) {
+                VGenLegalMovesFast(pcon, pste);
+                const std::vector<MOVEKEY> rgkeyFast = RgkeyList(pste);
+                VGenLegalMoves(pcon, pste);
+                ASSERT_EQ(rgkeyFast, RgkeyList(pste)) << szFen << " after " << ply << " plies";
+                const int ccm = CcmOfSte(pste);
+                ASSERT_EQ(CnodePerftFast(pcon, pste, 2), CnodePerft(pcon, pste, 2))
+                    << szFen << " after " << ply << " plies";
+                cposition++;
+                VGenLegalMoves(pcon, pste);  // the counts above wrote over the list
+                if (ccm == 0)
+                    break;
+                uRand = uRand * 1103515245u + 12345u;
+                VMakeMoveInline(pcon, pste, &pste->pcmFirst[(uRand >> 16) % ccm]);
+                (pste + 1)->fInCheck = FInCheck(pcon, (pste + 1)->co);
+            }
+        }
+    }
+    EXPECT_GT(cposition, 2000);
 }

@@ -133,3 +133,28 @@ TEST_F(HashTest, DepthPreferredEntryAgesByPass) {
     EXPECT_EQ(PhasheBucket(hashkOther), PhasheBucket(0x77));
     EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, -1);
 }
+
+// A fresh table is taken as cleared without being written; once anything has
+// been stored in it, a clear empties it again, the first clear included.
+TEST_F(HashTest, ClearAfterAFreshTableEmptiesWhatWasStored) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(FInitHashe(pcon, 1 << 20), 1);
+    testing::internal::GetCapturedStdout();
+    VClearHashe();
+    EXPECT_EQ(PhasheBucket(0x2468)[1].hashk, 0u);
+    const CM cm = Cm(0x14, 0x34);
+    Node(0x2468, 3, -50, 50);
+    VStoreHashe(pcon, &ste, 10, hbfEXACT, &cm);
+    ASSERT_EQ(PhasheBucket(0x2468)[1].hashk, 0x2468u);
+    VClearHashe();
+    for (const HASHE& hashe : {PhasheBucket(0x2468)[0], PhasheBucket(0x2468)[1]}) {
+        EXPECT_EQ(hashe.hashk, 0u);
+        EXPECT_EQ(hashe.isqFrom, 0);
+        EXPECT_EQ(hashe.hbf, 0);
+    }
+    Node(0x2468, 3, -50, 50);
+    VAL val;
+    EXPECT_FALSE(FProbe(true, &val));
+    EXPECT_EQ(ste.phashe0, nullptr);
+    EXPECT_EQ(ste.phashe1, nullptr);
+}
