@@ -3,6 +3,7 @@
 #   make test       build everything in build/ and run the whole test suite
 #   make test-asan  the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
 #   make test-tsan  the threading and transcript tests under ThreadSanitizer (build-tsan/)
+#   make deb        the Debian package build/tolvex_<version>_<arch>.deb (packaging/mkdeb.sh)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +12,7 @@ CTEST ?= ctest
 
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build run test test-asan test-tsan clean
+.PHONY: all build run test test-asan test-tsan clean deb
 
 all: build
 
@@ -37,3 +38,7 @@ test-tsan:
 
 clean:
 	rm -rf build build-asan build-tsan
+
+# The Debian package, built in $(BUILD)/deb with the package's layout.
+deb:
+	JOBS=$(JOBS) CMAKE=$(CMAKE) packaging/mkdeb.sh $(BUILD)
