@@ -20,8 +20,10 @@ build:
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
+# The engine always ends with exit status 1 (also after quit); any other
+# status, a crash for one, is still reported.
 run: build
-	./$(BUILD)/tolvex
+	@./$(BUILD)/tolvex || [ $$? -eq 1 ]
 
 test: build
 	cd $(BUILD) && $(CTEST) --output-on-failure -j $(JOBS)
