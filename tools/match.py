@@ -404,7 +404,8 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
                time_options, openings_kind, openings_path, opening_count, gui,
                ponder, deadline, protocol=2, log=None, on_game=None, tolvex_dir=None):
     """Runs one xboard match in workdir; returns the raw records of it. Each
-    game that ends is handed to on_game(number, PGN record) at once."""
+    game that ends is handed at once to on_game(number, PGN record, debug-log
+    record or None)."""
     log = log or say
     workdir = Path(workdir)
     home = workdir / "home"
@@ -466,11 +467,17 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
     deaths = []  # (pid, debug-log offset when noticed, whether it had been told to quit)
     timed_out = False
     games_ended = PgnFollower(pgn)
+
+    def report_games(ended):
+        """Hands on the games that ended, with the debug log's account of them
+        (which tells Tolvex's colour when the PGN does not name it)."""
+        if ended and on_game:
+            debug_games, _, _ = parse_debug_log(debug_log)
+            for number, game in ended:
+                on_game(number, game, debug_games.get(number))
     try:
         while True:
-            for number, game in games_ended.poll():
-                if on_game:
-                    on_game(number, game)
+            report_games(games_ended.poll())
             exited = proc.poll() is not None
             for pid in tolvex_pids.poll():
                 # The log is read after the death was seen, so a "quit" written
@@ -491,9 +498,7 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
         end_popen(proc)
         tolvex_pids.end_all()
         opponent_pids.end_all()
-    for number, game in games_ended.poll(final=True):
-        if on_game:
-            on_game(number, game)
+    report_games(games_ended.poll(final=True))
     return {
         "workdir": workdir, "debug_log": debug_log, "pgn": pgn,
         "xboard_status": proc.returncode, "timed_out": timed_out,
@@ -775,9 +780,9 @@ def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolv
                 """The number in the whole match of this job's game local."""
                 return 2 * job_pairs[(local - 1) // 2] + (local - 1) % 2 + 1
 
-            def on_game(local, pgn):
+            def on_game(local, pgn, debug):
                 if 1 <= local <= job_games:
-                    game = game_record(local, pgn, None, opening_of_game(job_names, local))
+                    game = game_record(local, pgn, debug, opening_of_game(job_names, local))
                     game["number"] = match_number(local)
                     progress.game_ended(game)
 
