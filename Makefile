@@ -3,6 +3,7 @@
 #   make test       build everything in build/ and run the whole test suite
 #   make test-asan  the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
 #   make test-tsan  the threading and transcript tests under ThreadSanitizer (build-tsan/)
+#   make deb        the Debian package build/tolvex_<version>_<arch>.deb (packaging/mkdeb.sh)
 
 BUILD ?= build
 # ON makes warnings stop the build (CI sets it).
@@ -13,7 +14,7 @@ CTEST ?= ctest
 
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build run test test-asan test-tsan clean
+.PHONY: all build run test test-asan test-tsan clean deb
 
 all: build
 
@@ -21,8 +22,10 @@ build:
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVEX_WERROR=$(TOLVEX_WERROR)
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
+# The engine always ends with exit status 1 (also after quit); any other
+# status, a crash for one, is still reported.
 run: build
-	./$(BUILD)/tolvex
+	@./$(BUILD)/tolvex || [ $$? -eq 1 ]
 
 test: build
 	cd $(BUILD) && $(CTEST) --output-on-failure -j $(JOBS)
@@ -39,3 +42,7 @@ test-tsan:
 
 clean:
 	rm -rf build build-asan build-tsan
+
+# The Debian package, built in $(BUILD)/deb with the package's layout.
+deb:
+	JOBS=$(JOBS) CMAKE=$(CMAKE) packaging/mkdeb.sh $(BUILD)

@@ -8,7 +8,9 @@ xboard runs in match mode on a private Xvfb display (in a real window unless
 second. The games start from a set of short opening lines, each played once
 with either colour (xboard's -loadGameIndex -2), or from the positions of a
 file given with --openings. Every game is saved as PGN and xboard keeps its
-protocol debug log; from the two the tool reports, for Tolvex:
+protocol debug log. As each game ends (the tool follows the PGN file as it
+grows) it prints a line: game n of N, the opening, the result and why, and the
+running score with its Elo interval. At the end it reports, for Tolvex:
 
   wins, draws and losses, the Elo difference with its 95% error margin,
   illegal moves (a move xboard refused), time forfeits, crashes (its process
@@ -72,6 +74,11 @@ GAMEENDS_RESULT = {26: "1-0", 27: "0-1", 28: "1/2-1/2"}
 
 SOUND_OPTIONS = ["-soundMove", "-soundBell", "-soundIcsWin", "-soundIcsLoss",
                  "-soundIcsDraw", "-soundIcsUnfinished", "-soundIcsAlarm"]
+
+
+def say(text):
+    """Prints a line at once, also into a pipe."""
+    print(text, flush=True)
 
 
 class MatchError(Exception):
@@ -214,6 +221,17 @@ def start_xvfb(workdir, geometry="1280x1024x24"):
     return proc, ":" + text.decode().strip()
 
 
+def tolvex_command(name):
+    """The Tolvex to start and its working directory, or None. A path runs in
+    its own directory, where a build keeps its tolvex.ini; a bare command name
+    is looked up on PATH and started by that name, as "xboard -fcp tolvex"
+    starts it, in the current directory."""
+    if "/" not in name:
+        return (name, Path.cwd()) if shutil.which(name) else None
+    path = Path(name).resolve()
+    return (str(path), path.parent) if path.is_file() else None
+
+
 def write_wrapper(path, command, pidfile):
     """An engine command as a script that records its process id, then execs it."""
     Path(path).write_text(
@@ -288,6 +306,40 @@ def parse_pgn(path):
     return games
 
 
+class PgnFollower:
+    """Follows xboard's PGN file as it grows: each poll returns the games that
+    have ended since the last one, as (game number, parse_pgn's record).
+
+    xboard appends a game to the file when it ends; a file whose size has not
+    changed since the previous poll is read, so that a game still being
+    written is not taken for a finished one."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        self.size_seen = 0
+        self.size_read = 0
+        self.reported = set()
+
+    def poll(self, final=False):
+        try:
+            size = self.path.stat().st_size
+        except OSError:
+            size = 0
+        still_growing = size != self.size_seen
+        self.size_seen = size
+        if size == self.size_read or (still_growing and not final):
+            return []
+        self.size_read = size
+        ended = []
+        for index, game in enumerate(parse_pgn(self.path)):
+            round_tag = game["tags"].get("Round", "")
+            number = int(round_tag) if round_tag.isdigit() else index + 1
+            if game["result"] != "*" and number not in self.reported:
+                self.reported.add(number)
+                ended.append((number, game))
+        return ended
+
+
 RE_NEW_GAME = re.compile(r"^New game \((\d+)\): .* \(([wb])\)\s*$")
 RE_GAME_ENDS = re.compile(r"^GameEnds\((\d+), (.*), (-?\d+)\)\s*$")
 RE_FROM_FIRST = re.compile(r"^\d+ <first\s*: ?(.*)$")
@@ -350,8 +402,11 @@ def game_of_offset(debug_games, offset):
 
 def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, games,
                time_options, openings_kind, openings_path, opening_count, gui,
-               ponder, deadline, protocol=2, log=print):
-    """Runs one xboard match in workdir; returns the raw records of it."""
+               ponder, deadline, protocol=2, log=None, on_game=None, tolvex_dir=None):
+    """Runs one xboard match in workdir; returns the raw records of it. Each
+    game that ends is handed at once to on_game(number, PGN record, debug-log
+    record or None)."""
+    log = log or say
     workdir = Path(workdir)
     home = workdir / "home"
     home.mkdir(parents=True, exist_ok=True)
@@ -375,7 +430,7 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
     command = [
         xboard,
         "-matchMode", "true", "-matchGames", str(games), "-matchPause", "2000",
-        "-fcp", str(tolvex_wrapper), "-fd", str(Path(tolvex).resolve().parent),
+        "-fcp", str(tolvex_wrapper), "-fd", str(tolvex_dir or Path(tolvex).resolve().parent),
         "-scp", str(opponent_wrapper), "-sd", str(opponent_dir),
         # Debian's fairymax can crash on "computer": tell only Tolvex.
         "-secondComputerString", "",
@@ -411,8 +466,18 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
     opponent_pids = TrackedPid(opponent_pidfile)
     deaths = []  # (pid, debug-log offset when noticed, whether it had been told to quit)
     timed_out = False
+    games_ended = PgnFollower(pgn)
+
+    def report_games(ended):
+        """Hands on the games that ended, with the debug log's account of them
+        (which tells Tolvex's colour when the PGN does not name it)."""
+        if ended and on_game:
+            debug_games, _, _ = parse_debug_log(debug_log)
+            for number, game in ended:
+                on_game(number, game, debug_games.get(number))
     try:
         while True:
+            report_games(games_ended.poll())
             exited = proc.poll() is not None
             for pid in tolvex_pids.poll():
                 # The log is read after the death was seen, so a "quit" written
@@ -433,6 +498,7 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
         end_popen(proc)
         tolvex_pids.end_all()
         opponent_pids.end_all()
+    report_games(games_ended.poll(final=True))
     return {
         "workdir": workdir, "debug_log": debug_log, "pgn": pgn,
         "xboard_status": proc.returncode, "timed_out": timed_out,
@@ -442,6 +508,60 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
 
 
 # --- Scoring -----------------------------------------------------------------
+
+def pgn_of_game(pgn_games, number):
+    """The game of xboard's PGN that is game number of its match, or None."""
+    pgn = next((g for g in pgn_games if g["tags"].get("Round") == str(number)), None)
+    if pgn is None and len(pgn_games) >= number and "Round" not in pgn_games[number - 1]["tags"]:
+        pgn = pgn_games[number - 1]
+    return pgn
+
+
+def opening_of_game(opening_names, number):
+    """Each opening is played twice in a row, once with either colour."""
+    if not opening_names:
+        return "start position"
+    return opening_names[(number - 1) // 2 % len(opening_names)]
+
+
+def game_record(number, pgn, debug, opening, crashed=False):
+    """One game's result, Tolvex's colour and score, and its fault, from its
+    PGN and (if at hand) the debug log's account of it."""
+    colour = None
+    if pgn and "Tolvex" in pgn["tags"].get("White", ""):
+        colour = "white"
+    elif pgn and "Tolvex" in pgn["tags"].get("Black", ""):
+        colour = "black"
+    elif debug:
+        colour = debug["first"]
+    result, reason, plies = "*", "not played", 0
+    if pgn and pgn["result"] != "*":
+        result, reason, plies = pgn["result"], pgn["reason"], pgn["plies"]
+    elif debug and debug["result"]:
+        result, reason = debug["result"], debug["reason"]
+    elif pgn or debug:
+        reason = "unfinished"
+    score = None
+    if result == "1/2-1/2":
+        score = 0.5
+    elif result in ("1-0", "0-1") and colour:
+        score = 1.0 if (result == "1-0") == (colour == "white") else 0.0
+    game = {"number": number, "colour": colour, "result": result, "reason": reason,
+            "plies": plies, "score": score, "opening": opening, "fault": None}
+    lost = score == 0.0
+    if crashed:
+        game["fault"] = "crash"
+    elif lost and RE_ILLEGAL_END.search(reason):
+        game["fault"] = "illegal move"
+    elif lost and RE_ON_TIME.search(reason):
+        game["fault"] = "time forfeit"
+    elif result == "*":
+        game["fault"] = "unfinished"
+    elif not RE_FAIR_END.search(reason) and not (score == 1.0 and (
+            RE_ON_TIME.search(reason) or RE_ILLEGAL_END.search(reason))):
+        game["fault"] = "unusual end"
+    return game
+
 
 def analyse(raw, games_expected, opening_names=None):
     """Turns the records of one xboard run into per-game results and fault counts."""
@@ -463,47 +583,9 @@ def analyse(raw, games_expected, opening_names=None):
 
     results = []
     for number in range(1, games_expected + 1):
-        debug = debug_games.get(number)
-        pgn = next((g for g in pgn_games if g["tags"].get("Round") == str(number)), None)
-        if pgn is None and len(pgn_games) >= number and "Round" not in pgn_games[number - 1]["tags"]:
-            pgn = pgn_games[number - 1]
-        colour = None
-        if pgn and "Tolvex" in pgn["tags"].get("White", ""):
-            colour = "white"
-        elif pgn and "Tolvex" in pgn["tags"].get("Black", ""):
-            colour = "black"
-        elif debug:
-            colour = debug["first"]
-        result, reason, plies = "*", "not played", 0
-        if pgn and pgn["result"] != "*":
-            result, reason, plies = pgn["result"], pgn["reason"], pgn["plies"]
-        elif debug and debug["result"]:
-            result, reason = debug["result"], debug["reason"]
-        elif pgn or debug:
-            reason = "unfinished"
-        score = None
-        if result == "1/2-1/2":
-            score = 0.5
-        elif result in ("1-0", "0-1") and colour:
-            score = 1.0 if (result == "1-0") == (colour == "white") else 0.0
-        game = {"number": number, "colour": colour, "result": result,
-                "reason": reason, "plies": plies, "score": score,
-                "opening": opening_names[(number - 1) // 2 % len(opening_names)]
-                if opening_names else "start position",
-                "fault": None}
-        lost = score == 0.0
-        if number in crashed_games:
-            game["fault"] = "crash"
-        elif lost and RE_ILLEGAL_END.search(reason):
-            game["fault"] = "illegal move"
-        elif lost and RE_ON_TIME.search(reason):
-            game["fault"] = "time forfeit"
-        elif result == "*":
-            game["fault"] = "unfinished"
-        elif not RE_FAIR_END.search(reason) and not (score == 1.0 and (
-                RE_ON_TIME.search(reason) or RE_ILLEGAL_END.search(reason))):
-            game["fault"] = "unusual end"
-        results.append(game)
+        results.append(game_record(number, pgn_of_game(pgn_games, number),
+                                   debug_games.get(number), opening_of_game(opening_names, number),
+                                   number in crashed_games))
 
     illegal_games = sum(1 for g in results if g["fault"] == "illegal move")
     return {
@@ -552,6 +634,44 @@ def format_elo(value):
     return ("+" if value > 0 else "-") + "infinity" if math.isinf(value) else f"{value:+.0f}"
 
 
+def score_text(wins, draws, losses):
+    return f"+{wins} ={draws} -{losses} ({wins + 0.5 * draws:g}/{wins + draws + losses})"
+
+
+def elo_text(wins, draws, losses):
+    """The Elo difference of a score with its 95% interval, as words."""
+    elo, low, high = elo_estimate(wins, draws, losses)
+    if elo is None:
+        return "no games"
+    if wins + draws + losses in (wins, losses):
+        return f"{format_elo(elo)} (all games {'won' if wins else 'lost'})"
+    if not any(math.isinf(v) for v in (elo, low, high)):
+        return f"{format_elo(elo)} +/- {(high - low) / 2:.0f} (95%)"
+    return f"{format_elo(elo)} (95% interval {format_elo(low)} to {format_elo(high)})"
+
+
+class Progress:
+    """Says a line as each game of the match ends: game n of N, the opening,
+    the result and why, and the running score with its Elo interval."""
+
+    def __init__(self, total, out):
+        self.total = total
+        self.out = out
+        self.lock = threading.Lock()
+        self.scores = []
+
+    def game_ended(self, game):
+        with self.lock:
+            self.scores.append(game["score"])
+            wins, draws, losses = (self.scores.count(v) for v in (1.0, 0.5, 0.0))
+            fault = f" [{game['fault']}]" if game["fault"] else ""
+            self.out(f"game {game['number']} of {self.total}: {game['opening']}, "
+                     f"Tolvex {game['colour'] or '?'}, {game['result']} {{{game['reason']}}}"
+                     f"{fault}, {(game['plies'] + 1) // 2} moves; "
+                     f"score {score_text(wins, draws, losses)}, "
+                     f"Elo {elo_text(wins, draws, losses)}")
+
+
 def merge(analyses):
     total = {"games": [], "illegal": 0, "forfeits": 0, "crashes": 0, "errors": [],
              "rejected": [], "asserts": [], "unfinished": 0, "opponent_forfeits": 0,
@@ -584,18 +704,8 @@ def report(summary, opponent_name, out=print):
         out(f"game {g['number']:3d}  Tolvex {g['colour'] or '?':5s}  {g['opening'][:24]:24s} "
             f"{g['result']:7s} {(g['plies'] + 1) // 2:3d} moves  {g['reason']}{fault}")
     out("")
-    out(f"Tolvex vs {opponent_name}: +{wins} ={draws} -{losses} "
-        f"({wins + 0.5 * draws:g}/{wins + draws + losses})")
-    elo, low, high = elo_estimate(wins, draws, losses)
-    if elo is None:
-        out("Elo difference: no games")
-    elif wins + draws + losses in (wins, losses):
-        out(f"Elo difference: {format_elo(elo)} (all games {'won' if wins else 'lost'})")
-    elif not any(math.isinf(v) for v in (elo, low, high)):
-        out(f"Elo difference: {format_elo(elo)} +/- {(high - low) / 2:.0f} (95%)")
-    else:
-        out(f"Elo difference: {format_elo(elo)} "
-            f"(95% interval {format_elo(low)} to {format_elo(high)})")
+    out(f"Tolvex vs {opponent_name}: {score_text(wins, draws, losses)}")
+    out(f"Elo difference: {elo_text(wins, draws, losses)}")
     out(f"illegal moves {summary['illegal']}, time forfeits {summary['forfeits']}, "
         f"crashes {summary['crashes']}, Error lines {len(summary['errors'])}, "
         f"rejected moves {len(summary['rejected'])}, assertions {len(summary['asserts'])}, "
@@ -610,8 +720,10 @@ def report(summary, opponent_name, out=print):
 
 def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolvex_args=(),
          openings=None, openings_file=None, gui=True, ponder=True, jobs=1, timeout=None,
-         protocol=2, log=print):
-    """Plays the whole match (in jobs parallel xboards) and returns the summary."""
+         protocol=2, log=None, tolvex_dir=None):
+    """Plays the whole match (in jobs parallel xboards) and returns the summary.
+    log(text) is told of each game as it ends (default: printed at once)."""
+    log = log or say
     workdir = Path(workdir)
     workdir.mkdir(parents=True, exist_ok=True)
     if opponent_dir is None:
@@ -636,6 +748,7 @@ def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolv
         timeout = 3600 * 24
     deadline = time.monotonic() + timeout
 
+    progress = Progress(games, log)
     xvfb, display = start_xvfb(workdir)
     try:
         results = [None] * jobs
@@ -662,16 +775,25 @@ def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolv
                 path = jobdir / "openings.fen"
                 path.write_text("\n".join(names[i] for i in chosen) + "\n")
                 job_names = [names[i] for i in chosen]
+
+            def match_number(local):
+                """The number in the whole match of this job's game local."""
+                return 2 * job_pairs[(local - 1) // 2] + (local - 1) % 2 + 1
+
+            def on_game(local, pgn, debug):
+                if 1 <= local <= job_games:
+                    game = game_record(local, pgn, debug, opening_of_game(job_names, local))
+                    game["number"] = match_number(local)
+                    progress.game_ended(game)
+
             try:
                 raw = run_xboard(jobdir, display, tolvex, tolvex_args, opponent, opponent_dir,
                                  job_games, time_options, kind, path,
                                  len(job_names) if job_names else 0, gui, ponder, deadline,
-                                 protocol, log)
+                                 protocol, log, on_game, tolvex_dir)
                 a = analyse(raw, job_games, job_names)
-                # Number the games of this job as games of the whole match.
                 for g in a["games"]:
-                    local = g["number"] - 1
-                    g["number"] = 2 * job_pairs[local // 2] + local % 2 + 1
+                    g["number"] = match_number(g["number"])
                 results[j] = a
             except Exception as exc:  # noqa: BLE001 - reported after the others end
                 errors.append(exc)
@@ -693,7 +815,8 @@ def main(argv=None):
         description="Plays Tolvex against an xboard engine through xboard and reports "
                     "the score, Elo difference and faults.")
     parser.add_argument("--tolvex", default=str(REPO / "build" / "tolvex"),
-                        help="the Tolvex binary (default: build/tolvex)")
+                        help="the Tolvex binary (default: build/tolvex), or a command name "
+                             "looked up on PATH, such as the package's tolvex")
     parser.add_argument("--tolvex-args", default="",
                         help="extra Tolvex options, e.g. \"-ht20000000\"")
     parser.add_argument("--opponent", default=None,
@@ -732,24 +855,25 @@ def main(argv=None):
                   file=sys.stderr)
             return 2
         opponent = shlex.quote(fairymax)
-    if not Path(args.tolvex).is_file():
+    tolvex = tolvex_command(args.tolvex)
+    if not tolvex:
         print(f"match.py: no Tolvex binary at {args.tolvex} (build it, or give --tolvex)",
               file=sys.stderr)
         return 2
     out = Path(args.out) if args.out else Path(tempfile.mkdtemp(prefix="tolvex-match-"))
     try:
         time_options = xboard_time_options(args.tc, args.st)
+        say(f"{args.games} games, xboard {' '.join(time_options)}, records in {out}")
         summary = play(
-            str(Path(args.tolvex).resolve()), opponent, args.games, time_options, out,
+            tolvex[0], opponent, args.games, time_options, out,
             opponent_dir=args.opponent_dir, tolvex_args=shlex.split(args.tolvex_args),
             openings=None if (args.start_position or args.openings) else OPENINGS,
             openings_file=args.openings, gui=not args.nogui, ponder=not args.no_ponder,
-            jobs=args.jobs, timeout=args.timeout, protocol=args.protocol)
+            jobs=args.jobs, timeout=args.timeout, protocol=args.protocol, tolvex_dir=tolvex[1])
     except MatchError as exc:
         print(f"match.py: {exc}", file=sys.stderr)
         return 2
-    control = " ".join(time_options)
-    print(f"{args.games} games, xboard {control}, records in {out}")
+    print()
     report(summary, shlex.split(opponent)[0].rsplit("/", 1)[-1])
     return 1 if fault_count(summary) else 0
 

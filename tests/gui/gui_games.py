@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Two games under the real interface: xboard runs Tolvex against fairymax.
 
-Usage: gui_games.py BINARY OUTDIR [--st SECONDS] [--protocol 1|2] [--deadline SECONDS]
+Usage: gui_games.py BINARY OUTDIR [--games N] [--st SECONDS] [--protocol 1|2]
+                    [--deadline SECONDS]
 
-xboard (in a real window on a private Xvfb display) plays a two-game match,
-Tolvex first, colours swapped, at a fixed time per move, with its flag
-calling on. OUTDIR keeps xboard's protocol debug log (xboard-debug.log), the
+xboard (in a real window on a private Xvfb display) plays a two-game match
+(or --games N), Tolvex first, colours swapped, at a fixed time per move, with
+its flag calling on. BINARY is a built tolvex, or a command name that is
+looked up on PATH and started by that name in the current directory (the
+installed package's "tolvex", as "xboard -fcp tolvex" starts it). OUTDIR keeps xboard's protocol debug log (xboard-debug.log), the
 games (games.pgn) and xboard's own output. The test passes when
 
-  - both games end by the rules of chess or by resignation or agreement
+  - every game ends by the rules of chess or by resignation or agreement
     (a lost game is no failure: strength depends on the machine),
   - Tolvex made no move xboard refused, never lost on time,
   - wrote no "Error" line, rejected none of xboard's moves, failed no
@@ -41,6 +44,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("outdir")
+    parser.add_argument("--games", type=int, default=2, help="number of games (default 2)")
     parser.add_argument("--st", type=int, default=3, help="seconds per move (default 3)")
     parser.add_argument("--protocol", type=int, choices=(1, 2), default=2,
                         help="protocol version xboard speaks to Tolvex (default 2)")
@@ -57,13 +61,17 @@ def main():
         print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
         return 1
 
+    tolvex = match.tolvex_command(args.binary)
+    if not tolvex:
+        print(f"FAIL: no Tolvex at {args.binary}")
+        return 1
     outdir = Path(args.outdir)
     outdir.mkdir(parents=True, exist_ok=True)
     try:
         summary = match.play(
-            str(Path(args.binary).resolve()), match.shlex.quote(match.find_program("fairymax")),
-            2, match.xboard_time_options(st=args.st), outdir, timeout=args.deadline,
-            protocol=args.protocol)
+            tolvex[0], match.shlex.quote(match.find_program("fairymax")),
+            args.games, match.xboard_time_options(st=args.st), outdir, timeout=args.deadline,
+            protocol=args.protocol, tolvex_dir=tolvex[1])
     except match.MatchError as exc:
         print(f"FAIL: {exc}")
         return 1
@@ -101,7 +109,8 @@ def main():
         for failure in failures:
             print("FAIL: " + failure)
         return 1
-    print("PASS: both games ended by the rules or by resignation, without faults")
+    print(f"PASS: every game ({args.games}) ended by the rules or by resignation, "
+          "without faults")
     return 0
 
 

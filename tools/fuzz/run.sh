@@ -13,8 +13,11 @@
 # status 1; the input is kept as build-fuzz-clang/artifacts/<target>-*.
 # Put it in tests/data/fuzz/<target>/ once the fault is fixed.
 #
+# While a target runs, a line every 10 s tells its executions so far.
+#
 # Environment: FUZZ_CXX (the clang++ to use), FUZZ_BUILD (the build
-# directory), FUZZ_JOBS (parallel build jobs).
+# directory), FUZZ_JOBS (parallel build jobs), FUZZ_PROGRESS (seconds between
+# the progress lines).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -97,6 +100,28 @@ for i, tree in enumerate(trees):
 put("book", "header", "\n".join(book[:40]) + "\n")
 EOF
 
+# report_progress TARGET PID LOG: while the fuzzer runs, every FUZZ_PROGRESS
+# seconds (default 10) a line with the executions it has reported so far.
+# libFuzzer writes its count when it finds something new and at every power
+# of two, so the count is a lower bound between those lines.
+report_progress() {
+    local target="$1" pid="$2" log="$3" start=$SECONDS every="${FUZZ_PROGRESS:-10}"
+    local next="$every" line execs rate corpus
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        ((SECONDS - start >= next)) || continue
+        next=$((next + every))
+        line="$(tail -n 200 "$log" 2>/dev/null | grep -a '^#[0-9]' | tail -n 1 || true)"
+        execs="$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$line")"
+        rate="$(sed -n 's/.*exec\/s: \([0-9]*\).*/\1/p' <<<"$line")"
+        corpus="$(sed -n 's/.*corp: \([0-9]*\)\/.*/\1/p' <<<"$line")"
+        echo "   fuzz_$target: $((SECONDS - start)) of $seconds s, at least ${execs:-0} executions" \
+             "(${rate:-?}/s), ${corpus:-?} corpus inputs"
+    done
+}
+fuzzer=""
+trap '[[ -n "$fuzzer" ]] && kill "$fuzzer" 2>/dev/null' EXIT
+
 status=0
 summary=()
 for target in "${targets[@]}"; do
@@ -116,8 +141,14 @@ for target in "${targets[@]}"; do
         continue
     fi
     echo "== fuzz_$target: fuzzing for $seconds s"
-    if "$exe" "${options[@]}" -max_total_time="$seconds" "$corpus" "$seeds/$target" "$kept" \
-        2>"$build/$target.log"; then
+    "$exe" "${options[@]}" -max_total_time="$seconds" "$corpus" "$seeds/$target" "$kept" \
+        2>"$build/$target.log" &
+    fuzzer=$!
+    report_progress "$target" "$fuzzer" "$build/$target.log"
+    fuzz_status=0
+    wait "$fuzzer" || fuzz_status=$?
+    fuzzer=""
+    if ((fuzz_status == 0)); then
         result="no fault"
     else
         tail -n 60 "$build/$target.log"
