@@ -86,10 +86,11 @@ fi
 # The user's copies of what it runs: the checkout may not be readable to it.
 scratch="$(mktemp -d /tmp/tolvex-package.XXXXXX)"
 mkdir -p "$scratch/empty" "$scratch/tools" "$scratch/tests/gui" "$scratch/tests/transcripts" \
-         "$scratch/xboard"
+         "$scratch/tests/support" "$scratch/xboard"
 cp "$root/tools/match.py" "$scratch/tools/"
 cp "$root/tests/gui/gui_games.py" "$scratch/tests/gui/"
 cp "$root/tests/transcripts/run_transcript.py" "$scratch/tests/transcripts/"
+cp "$root/tests/support/engine_process.py" "$scratch/tests/support/"
 cp "$root/packaging/installed_book.txt" "$0" "$deb" "$scratch/"
 chown -R "$user:" "$scratch"
 chmod 755 "$scratch"
