@@ -11,6 +11,7 @@
 
 #include "frontend/prot_i.h"
 #include "platform/winlayer.h"
+#include "position/tables.h"
 #include "search/search.h"
 
 namespace {
@@ -91,11 +92,39 @@ static_assert(PlyOfWhiteMove(NMoveOfPly(7)) == 6);
 // A leading move number stops growing here (any such line is discontiguous).
 constexpr int nMOVECAP = 100000;
 
-// What carries over from one book line to the next.
+constexpr int cchSAN = 8;  // seven characters of SAN and a terminator
+
+// The position before a ply's move, as a make writes it into the next state
+// entry: what the board needs besides its cells and lists to go on from there.
+struct PLYSTATE {
+    std::int32_t isqEp;
+    std::int32_t cf;
+    std::int32_t plyFifty;
+    std::int32_t fInCheck;
+    VAL valMatUs;
+    VAL valMatThem;
+    VAL valPawnUs;
+    VAL valPawnThem;
+    HASHK hashk;
+    HASHK hashkPawn;
+};
+
+// What carries over from one book line to the next. The engine's board
+// stands at the end of the last book line with its moves made (not played as
+// game moves: captured pieces stay in their lists, flagged), so that the next
+// line takes moves back to its start ply instead of replaying the moves it
+// shares with the last one. The context's first three state entries are the
+// board's working window: entry 0 the state of the ply on the board, entry 1
+// the state after a move tried or made there, entry 2 the replies' state that
+// the check and mate test of a SAN text needs.
 struct LINESTATE {
-    CM rgcm[cplyBOOKLINE];     // the move at each ply of the last book line
-    bool rgfQ[cplyBOOKLINE];   // its questionable marks
-    int cply;                  // plies the last book line reached
+    CM rgcm[cplyBOOKLINE];               // the move at each ply of the last book line
+    bool rgfQ[cplyBOOKLINE];             // its questionable marks
+    char rgszSan[cplyBOOKLINE][cchSAN];  // its SAN text, for the fuller dump
+    PI* rgppiCaptured[cplyBOOKLINE];     // its victim, to take it back
+    PLYSTATE rgps[cplyBOOKLINE + 1];     // the position before each move, and after the last
+    int cply;                            // plies the last book line reached
+    int cplyBoard;                       // moves on the board; -1 before the first book line
 };
 
 // One output line of the dump, assembled while the book line is handled.
@@ -154,54 +183,407 @@ void VSanOf(CON* pcon, STE* pste, const CM* pcm, char* szSan) {
     VSanToSz(&san, szSan);
 }
 
-// The move of the root's legal list whose SAN text is exactly szToken, or
-// null. Only the moves whose kind of piece and destination fit the token have
-// their SAN written: any real SAN text names its destination in the two
-// characters before an optional "=X" and a check mark, and its piece by its
-// first character, so the answer is the same as comparing the token with the
-// SAN of every legal move, in list order.
-const CM* PcmMatchSan(CON* pcon, STE* pste, const char* szToken) {
-    int cch = static_cast<int>(std::strlen(szToken));
+// ---------------------------------------------------------------------------
+// The compiler's board (see LINESTATE).
+
+// Whether moving the piece on isqFrom, not the king, to isqTo opens a line
+// to its own king, which is not in check: isqFrom is the first piece on a
+// line from the king, the move leaves the line, and the next piece on the
+// line is a slider of the other side that moves along it.
+bool FOpensLineToKing(const CON* pcon, int co, int isqFrom, int isqTo) {
+    const int isqKing = IsqKing(pcon, co);
+    const int idx = isqFrom - isqKing + 128;
+    if ((rgbfAttack[idx] & rgbfPiece[pcQUEEN * 2]) == 0)
+        return false;
+    const int dsq = rgdsqAttack[idx];  // the step from the king towards isqFrom
+    const int idxTo = isqTo - isqKing + 128;
+    if ((rgbfAttack[idxTo] & rgbfPiece[pcQUEEN * 2]) != 0 && rgdsqAttack[idxTo] == dsq)
+        return false;
+    for (int isq = isqKing + dsq; isq != isqFrom; isq += dsq) {
+        if (pcon->rgsq[isq].ppi != nullptr)
+            return false;
+    }
+    for (int isq = isqFrom + dsq; FIsqOnBoard(isq); isq += dsq) {
+        const PI* ppi = pcon->rgsq[isq].ppi;
+        if (ppi != nullptr)
+            return ppi->co != co &&
+                   (rgbfAttack[isqKing - isq + 128] & rgbfPiece[ppi->pc * 2 + ppi->co]) != 0;
+    }
+    return false;
+}
+
+// Whether a move of the entry's pseudo-legal list is legal: the test of the
+// legal generator, which also refuses to take a king. Out of check, a move
+// that is neither the king's nor an en-passant capture can expose the king
+// only along the line it leaves.
+bool FLegalMove(CON* pcon, STE* pste, const CM* pcm) {
+    const int co = pste->co;
+    if ((pcm->cmf & cmfEP) == 0 && !pste->fInCheck && pcm->isqFrom != IsqKing(pcon, co) &&
+        ((pcm->cmf & cmfCAPTURE) == 0 || pcon->rgsq[pcm->isqTo].ppi->pc != pcKING))
+        return !FOpensLineToKing(pcon, co, pcm->isqFrom, pcm->isqTo);
+    VMakeMove(pcon, pste, pcm);
+    const bool fIllegal = FInCheck(pcon, co) ||
+                          ((pcm->cmf & cmfCAPTURE) != 0 && pste->ppiCaptured->pc == pcKING);
+    VUnmakeMove(pcon, pste, pcm);
+    return !fIllegal;
+}
+
+// The state of the entry, whose position is the one on the board; whether
+// its side to move is in check comes from the caller.
+void VKeepState(const STE* pste, bool fInCheck, PLYSTATE* pps) {
+    pps->isqEp = pste->isqEp;
+    pps->cf = pste->cf;
+    pps->plyFifty = pste->plyFifty;
+    pps->fInCheck = fInCheck;
+    pps->valMatUs = pste->valMatUs;
+    pps->valMatThem = pste->valMatThem;
+    pps->valPawnUs = pste->valPawnUs;
+    pps->valPawnThem = pste->valPawnThem;
+    pps->hashk = pste->hashk;
+    pps->hashkPawn = pste->hashkPawn;
+}
+
+// Puts the state of the ply on the board into the working window, with the
+// sides to move of its three entries (White moves at even plies).
+STE* PsteWindow(CON* pcon, const LINESTATE* pls) {
+    STE* pste = &pcon->rgste[0];
+    const PLYSTATE& ps = pls->rgps[pls->cplyBoard];
+    const int co = (pls->cplyBoard & 1) == 0 ? coWHITE : coBLACK;
+    pste[0].co = co;
+    pste[1].co = co ^ 1;
+    pste[2].co = co;
+    pste->isqEp = ps.isqEp;
+    pste->cf = ps.cf;
+    pste->plyFifty = ps.plyFifty;
+    pste->fInCheck = ps.fInCheck;
+    pste->valMatUs = ps.valMatUs;
+    pste->valMatThem = ps.valMatThem;
+    pste->valPawnUs = ps.valPawnUs;
+    pste->valPawnThem = ps.valPawnThem;
+    pste->hashk = ps.hashk;
+    pste->hashkPawn = ps.hashkPawn;
+    pste->fNull = 0;
+    pste->pcmFirst = &pcon->rgcm[0];
+    return pste;
+}
+
+// Sets the board up at the start position, before the first book line.
+int FStartBoard(CON* pcon, LINESTATE* pls) {
+    if (!FInitCon(pcon, szSTARTFEN))
+        return 0;
+    VKeepState(&pcon->rgste[0], pcon->rgste[0].fInCheck != 0, &pls->rgps[0]);
+    pls->cplyBoard = 0;
+    return 1;
+}
+
+// Makes a legal move of the window's entry 0 on the board, and keeps it as
+// the line's move at the board's ply with its mark and SAN text (whose
+// check mark tells whether the move gives check). Entry 1 then holds the
+// position after it.
+void VMakeBoardMove(CON* pcon, LINESTATE* pls, const CM& cm, bool fQuestionable,
+                    const char* szSan) {
+    const int ply = pls->cplyBoard;
+    STE* pste = &pcon->rgste[0];
+    VMakeMove(pcon, pste, &cm);
+    int ich = 0;
+    for (; ich < cchSAN - 1 && szSan[ich] != '\0'; ich++)
+        pls->rgszSan[ply][ich] = szSan[ich];
+    pls->rgszSan[ply][ich] = '\0';
+    const bool fCheck = ich > 0 && (szSan[ich - 1] == '+' || szSan[ich - 1] == '#');
+    VKeepState(pste + 1, fCheck, &pls->rgps[ply + 1]);
+    pls->rgppiCaptured[ply] = pste->ppiCaptured;
+    pls->rgcm[ply] = cm;
+    pls->rgfQ[ply] = fQuestionable;
+    pls->cplyBoard = ply + 1;
+}
+
+// Takes the board's moves back down to ply.
+void VTakeBackTo(CON* pcon, LINESTATE* pls, int ply) {
+    STE* pste = &pcon->rgste[0];
+    while (pls->cplyBoard > ply) {
+        const int plyMove = --pls->cplyBoard;
+        pste->ppiCaptured = pls->rgppiCaptured[plyMove];
+        VUnmakeMove(pcon, pste, &pls->rgcm[plyMove]);
+    }
+}
+
+// The full key of the position of a window entry just made: the position
+// key with the castling rights, and the en-passant file when an en-passant
+// capture is legal. Only the two pawns beside the square can make one, so
+// two tries take the place of the legal list that HashkFull generates.
+HASHK HashkFullOfEntry(CON* pcon, STE* pste) {
+    const HASHK hashk = pste->hashk ^ rghashkCf[pste->cf];
+    const int isqEp = pste->isqEp;
+    if (isqEp == isqNIL)
+        return hashk;
+    const int co = pste->co;
+    for (const int dsq : {15, 17}) {
+        const int isqFrom = co == coWHITE ? isqEp - dsq : isqEp + dsq;
+        if (!FIsqOnBoard(isqFrom))
+            continue;
+        const PI* ppi = pcon->rgsq[isqFrom].ppi;
+        if (ppi == nullptr || ppi->co != co || ppi->pc != pcPAWN)
+            continue;
+        const CM cm{isqFrom, isqEp, 0, cmfCAPTURE | cmfEP};
+        if (FLegalMove(pcon, pste, &cm))
+            return hashk ^ rghashkEp[FileIsq(isqEp)];
+    }
+    return hashk;
+}
+
+// Plays the board's moves as game moves from the start position, so that the
+// engine's position and game record end as those of the last line handled,
+// as when every line is played as a game from the start.
+void VSettleBoard(CON* pcon, const LINESTATE* pls) {
+    if (pls->cplyBoard < 0 || !FInitCon(pcon, szSTARTFEN))
+        return;
+    for (int ply = 0; ply < pls->cplyBoard; ply++) {
+        char szMove[8];
+        VCmToSz(&pls->rgcm[ply], szMove);
+        if (!FAdvance(pcon, szMove))
+            return;
+    }
+}
+
+// Settles the board whenever FGenBook returns once its lines have begun.
+struct BOARDSETTLER {
+    CON* pcon;
+    const LINESTATE* pls;
+    ~BOARDSETTLER() { VSettleBoard(pcon, pls); }
+};
+
+// The moves a SAN token can name are found backwards from its destination,
+// and written into the window's list as the move generator writes them (the
+// same flags; no ordering keys, which the compiler never reads). The list
+// holds every pseudo-legal move of the kind of piece to the square, so the
+// disambiguation of VCmToSan, which looks only at such moves, sees all of
+// its rivals.
+
+CM* PcmPut(CM* pcm, int isqFrom, int isqTo, std::uint32_t cmf) {
+    *pcm = CM{isqFrom, isqTo, 0, cmf};
+    return pcm + 1;
+}
+
+// A pawn's move to isqTo from isqFrom: on the last rank as the four
+// promotions.
+CM* PcmPutPawn(CM* pcm, int isqFrom, int isqTo, std::uint32_t cmf) {
+    if (isqTo < 112 && isqTo > 7)
+        return PcmPut(pcm, isqFrom, isqTo, cmf);
+    for (int pc = pcQUEEN; pc >= pcKNIGHT; pc--)
+        pcm = PcmPut(pcm, isqFrom, isqTo, cmf | static_cast<std::uint32_t>(pc));
+    return pcm;
+}
+
+bool FPieceOn(const CON* pcon, int isq, int co, int pc) {
+    if (!FIsqOnBoard(isq))
+        return false;
+    const PI* ppi = pcon->rgsq[isq].ppi;
+    return ppi != nullptr && ppi->co == co && ppi->pc == pc;
+}
+
+// The pawn moves of the side to move to isqTo: captures (en passant
+// included), pushes and double steps from the start rank.
+CM* PcmPawnMovesTo(const CON* pcon, const STE* pste, int isqTo, CM* pcm) {
+    const int co = pste->co;
+    const int dsqPush = co == coWHITE ? 16 : -16;
+    const PI* ppiTarget = pcon->rgsq[isqTo].ppi;
+    if (ppiTarget != nullptr && ppiTarget->co == co)
+        return pcm;
+    if (ppiTarget != nullptr || isqTo == pste->isqEp) {
+        const std::uint32_t cmf = ppiTarget != nullptr ? cmfCAPTURE : cmfCAPTURE | cmfEP;
+        for (const int dsqSide : {-1, 1}) {
+            const int isqFrom = isqTo - dsqPush + dsqSide;
+            if (FPieceOn(pcon, isqFrom, co, pcPAWN))
+                pcm = PcmPutPawn(pcm, isqFrom, isqTo, cmf);
+        }
+        if (ppiTarget != nullptr)
+            return pcm;
+    }
+    const int isqFrom = isqTo - dsqPush;
+    if (FPieceOn(pcon, isqFrom, co, pcPAWN))
+        return PcmPutPawn(pcm, isqFrom, isqTo, 0);
+    const int isqStart = isqFrom - dsqPush;
+    const bool fStartRank = co == coWHITE ? isqStart <= 23 : isqStart >= 96;
+    if (FIsqOnBoard(isqFrom) && pcon->rgsq[isqFrom].ppi == nullptr && fStartRank &&
+        FPieceOn(pcon, isqStart, co, pcPAWN))
+        pcm = PcmPut(pcm, isqStart, isqTo, cmfPAWN2);
+    return pcm;
+}
+
+// The moves of the side to move's pieces of kind pc (not a pawn) to isqTo:
+// each of the kind's directions walked back from the square to the first
+// piece, one step for a knight or a king.
+CM* PcmPieceMovesTo(const CON* pcon, int co, int pc, int isqTo, CM* pcm) {
+    const PI* ppiTarget = pcon->rgsq[isqTo].ppi;
+    if (ppiTarget != nullptr && ppiTarget->co == co)
+        return pcm;
+    const std::uint32_t cmf = ppiTarget != nullptr ? cmfCAPTURE : 0;
+    for (const int* pdsq = rgpdsqPiece[pc]; *pdsq != 0; pdsq++) {
+        for (int isq = isqTo - *pdsq; FIsqOnBoard(isq); isq -= *pdsq) {
+            const PI* ppi = pcon->rgsq[isq].ppi;
+            if (ppi != nullptr) {
+                if (ppi->co == co && ppi->pc == pc)
+                    pcm = PcmPut(pcm, isq, isqTo, cmf);
+                break;
+            }
+            if (!rgfSlider[pc])
+                break;
+        }
+    }
+    return pcm;
+}
+
+// Fills the entry's list with the moves a token can name: the moves of kind
+// pc to isqTo, or, for castling (isqTo nil), all pseudo-legal moves.
+void VGenNamedMoves(CON* pcon, STE* pste, int pc, int isqTo) {
+    if (isqTo == isqNIL) {
+        VGenMoves(pcon, pste, 0);
+        return;
+    }
+    CM* pcm = pste->pcmFirst;
+    if (pc == pcPAWN)
+        pcm = PcmPawnMovesTo(pcon, pste, isqTo, pcm);
+    else
+        pcm = PcmPieceMovesTo(pcon, pste->co, pc, isqTo, pcm);
+    (pste + 1)->pcmFirst = pcm;
+}
+
+// The SAN text of a move the compiler matches, as VCmToSan and VSanToSz
+// write it, with fewer moves made: a check is found along the lines to the
+// other king, and a mate test stops at the first legal reply.
+
+// Whether a legal move of the entry gives check. A castling, a promotion and
+// an en-passant capture are made and tested; any other move checks with the
+// piece itself or by opening a line from the other king past its square.
+bool FGivesCheck(CON* pcon, STE* pste, const CM* pcm) {
+    const int co = pste->co;
+    if ((pcm->cmf & (cmfCASTLE | cmfEP | cmfPROMOTE)) != 0) {
+        VMakeMove(pcon, pste, pcm);
+        const bool fCheck = FInCheck(pcon, co ^ 1);
+        VUnmakeMove(pcon, pste, pcm);
+        return fCheck;
+    }
+    const int isqKing = IsqKing(pcon, co ^ 1);
+    const int pc = pcon->rgsq[pcm->isqFrom].ppi->pc;
+    const int idx = isqKing - pcm->isqTo + 128;
+    if ((rgbfAttack[idx] & rgbfPiece[pc * 2 + co]) != 0) {
+        if (!rgfSlider[pc])
+            return true;
+        const int dsq = rgdsqAttack[idx];  // the step from isqTo towards the king
+        int isq = pcm->isqTo + dsq;
+        while (isq != isqKing && (isq == pcm->isqFrom || pcon->rgsq[isq].ppi == nullptr))
+            isq += dsq;
+        if (isq == isqKing)
+            return true;
+    }
+    return FOpensLineToKing(pcon, co ^ 1, pcm->isqFrom, pcm->isqTo);
+}
+
+// Whether a legal move of the entry that gives check leaves the other side
+// no legal reply.
+bool FMates(CON* pcon, STE* pste, const CM* pcm) {
+    STE* psteNext = pste + 1;
+    VMakeMove(pcon, pste, pcm);
+    psteNext->fInCheck = 1;
+    VGenMoves(pcon, psteNext, 0);
+    bool fReply = false;
+    for (const CM* pcmReply = psteNext->pcmFirst; pcmReply < (psteNext + 1)->pcmFirst && !fReply;
+         pcmReply++)
+        fReply = FLegalMove(pcon, psteNext, pcmReply);
+    VUnmakeMove(pcon, pste, pcm);
+    return !fReply;
+}
+
+// The SAN text of a legal move of the entry whose list VGenNamedMoves filled
+// for it: the list holds every move of the same kind of piece to the same
+// square, so every rival that VCmToSan would find. A pawn's text names no
+// rival, nor does castling.
+void VSanOfNamed(CON* pcon, STE* pste, const CM* pcm, char* szSan) {
+    SAN san;
+    san.isqFrom = pcm->isqFrom;
+    san.isqTo = pcm->isqTo;
+    san.cmf = pcm->cmf;
+    san.sanf = 0;
+    san.pc = pcon->rgsq[pcm->isqFrom].ppi->pc;
+    if (san.pc != pcPAWN && (pcm->cmf & cmfCASTLE) == 0) {
+        bool fRival = false;
+        for (const CM* pcmT = pste->pcmFirst; pcmT < (pste + 1)->pcmFirst; pcmT++) {
+            if (pcmT->isqFrom == pcm->isqFrom || !FLegalMove(pcon, pste, pcmT))
+                continue;
+            if (RankIsq(pcmT->isqFrom) == RankIsq(pcm->isqFrom))
+                san.sanf |= sanfFILE;
+            if (FileIsq(pcmT->isqFrom) == FileIsq(pcm->isqFrom))
+                san.sanf |= sanfRANK;
+            fRival = true;
+        }
+        if (fRival && (san.sanf & (sanfFILE | sanfRANK)) == 0)
+            san.sanf |= sanfFILE;
+    }
+    if (FGivesCheck(pcon, pste, pcm)) {
+        san.sanf |= sanfCHECK;
+        if (FMates(pcon, pste, pcm))
+            san.sanf |= sanfMATE;
+    }
+    VSanToSz(&san, szSan);
+}
+
+// What a token can name, read from the token alone: the kind of piece by
+// its first character (a pawn by its file) and the destination by the two
+// characters before an optional "=X" and a check mark, as every SAN text
+// has them; castling (isqTo nil) by its "O". Returns false when the token
+// can be no SAN text.
+bool FReadTarget(const char* szToken, int* ppc, int* pisqTo) {
+    const int cch = static_cast<int>(std::strlen(szToken));
     if (cch < 2)
-        return nullptr;
-    const bool fCastle = szToken[0] == 'O';
-    int pc = pcPAWN;
+        return false;
+    *ppc = pcPAWN;
+    *pisqTo = isqNIL;
     switch (szToken[0]) {
-    case 'N': pc = pcKNIGHT; break;
-    case 'B': pc = pcBISHOP; break;
-    case 'R': pc = pcROOK; break;
-    case 'Q': pc = pcQUEEN; break;
-    case 'K': pc = pcKING; break;
+    case 'O': *ppc = pcKING; return true;
+    case 'N': *ppc = pcKNIGHT; break;
+    case 'B': *ppc = pcBISHOP; break;
+    case 'R': *ppc = pcROOK; break;
+    case 'Q': *ppc = pcQUEEN; break;
+    case 'K': *ppc = pcKING; break;
     default:
-        if (!fCastle && (szToken[0] < 'a' || szToken[0] > 'h'))
-            return nullptr;
+        if (szToken[0] < 'a' || szToken[0] > 'h')
+            return false;
         break;
     }
-    int isqTo = isqNIL;
-    if (!fCastle) {
-        int cchBody = cch;
-        if (szToken[cchBody - 1] == '+' || szToken[cchBody - 1] == '#')
-            cchBody--;
-        if (cchBody >= 2 && szToken[cchBody - 2] == '=')
-            cchBody -= 2;
-        if (cchBody < 2)
-            return nullptr;
-        const char chFile = szToken[cchBody - 2];
-        const char chRank = szToken[cchBody - 1];
-        if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
-            return nullptr;
-        isqTo = IsqFileRank(chFile - 'a', chRank - '1');
-    }
+    int cchBody = cch;
+    if (szToken[cchBody - 1] == '+' || szToken[cchBody - 1] == '#')
+        cchBody--;
+    if (cchBody >= 2 && szToken[cchBody - 2] == '=')
+        cchBody -= 2;
+    if (cchBody < 2)
+        return false;
+    const char chFile = szToken[cchBody - 2];
+    const char chRank = szToken[cchBody - 1];
+    if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
+        return false;
+    *pisqTo = IsqFileRank(chFile - 'a', chRank - '1');
+    return true;
+}
+
+// The legal move of the window's entry 0 whose SAN text is exactly szToken,
+// or null. Only the moves the token can name (and, for a pawn, from the
+// token's file) are tested for legality and have their SAN written. No two
+// legal moves have the same SAN text, so the answer is the one that
+// comparing the token with the SAN of every legal move gives.
+const CM* PcmMatchSan(CON* pcon, STE* pste, const char* szToken) {
+    int pc, isqTo;
+    if (!FReadTarget(szToken, &pc, &isqTo))
+        return nullptr;
+    VGenNamedMoves(pcon, pste, pc, isqTo);
     char szSan[16];
     for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
-        if (fCastle) {
-            if ((pcm->cmf & cmfCASTLE) == 0)
-                continue;
-        } else if ((pcm->cmf & cmfCASTLE) != 0 || pcm->isqTo != isqTo ||
-                   pcon->rgsq[pcm->isqFrom].ppi->pc != pc) {
+        if (isqTo == isqNIL && (pcm->cmf & cmfCASTLE) == 0)
             continue;
-        }
-        VSanOf(pcon, pste, pcm, szSan);
+        if (pc == pcPAWN && FileIsq(pcm->isqFrom) != szToken[0] - 'a')
+            continue;
+        if (!FLegalMove(pcon, pste, pcm))
+            continue;
+        VSanOfNamed(pcon, pste, pcm, szSan);
         if (std::strcmp(szSan, szToken) == 0)
             return pcm;
     }
@@ -278,28 +660,20 @@ const char* SzReadStartPly(char* const* rgszTok, int ctok, int* pitok, int* pply
     return nullptr;
 }
 
-// Sets the start position up and plays the first plyStart moves of the
-// previous line again from their records, printing them in a dump mode.
-const char* SzReplay(BOOKLINE* pbl, int plyStart) {
-    CON* pcon = pbl->pcon;
-    if (!FInitCon(pcon, szSTARTFEN))
+// Takes the board back to the line's start ply: the first plyStart moves of
+// the previous line stay on it, carried over with their marks. Prints them in
+// a dump mode. The first book line sets the board up.
+const char* SzCarryOver(BOOKLINE* pbl, int plyStart) {
+    LINESTATE* pls = pbl->pls;
+    if (pls->cplyBoard < 0 && !FStartBoard(pbl->pcon, pls))
         return "Can't set up the starting position";
-    STE* pste = &pcon->rgste[0];
     for (int ply = 0; ply < plyStart; ply++) {
-        const CM& cm = pbl->pls->rgcm[ply];
-        if (pbl->dmode == dmodeFULL) {
-            char szSan[16];
-            VGenLegalMoves(pcon, pste);
-            VSanOf(pcon, pste, &cm, szSan);
-            VDumpMove(&pbl->dl, ply, szSan, pbl->pls->rgfQ[ply]);
-        } else if (pbl->dmode == dmodeCOMPACT) {
+        if (pbl->dmode == dmodeFULL)
+            VDumpMove(&pbl->dl, ply, pls->rgszSan[ply], pls->rgfQ[ply]);
+        else if (pbl->dmode == dmodeCOMPACT)
             VDumpAppend(&pbl->dl, "  ");
-        }
-        char szMove[8];
-        VCmToSz(&cm, szMove);
-        if (!FAdvance(pcon, szMove))
-            return "Can't replay opening line";
     }
+    VTakeBackTo(pbl->pcon, pls, plyStart);
     return nullptr;
 }
 
@@ -329,13 +703,14 @@ void VDumpOwnMove(BOOKLINE* pbl, const CM& cm, const char* szSan, bool fQuestion
 
 // Plays one move token of the line: its questionable mark (its own "?", or
 // that of the same side's previous move), the legal move with exactly its SAN
-// text, the dump, the game move and the store. itok is the token's index on
-// the line, for the message. Returns null, or the message that rejects the
-// line (formatted into szMsg when it names the token).
+// text, the dump, the move on the board and the store. itok is the token's
+// index on the line, for the message. Returns null, or the message that
+// rejects the line (formatted into szMsg when it names the token).
 const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int cchMsg) {
     CON* pcon = pbl->pcon;
     LINESTATE* pls = pbl->pls;
     const int ply = pbl->ply;
+    Assert(ply == pls->cplyBoard);
     bool fQuestionable;
     if (char* pchMark = std::strchr(szTok, '?')) {
         *pchMark = '\0';
@@ -345,8 +720,7 @@ const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int c
     }
     if (ply >= cplyBOOKLINE)
         return "Opening line too long";
-    STE* pste = &pcon->rgste[0];
-    VGenLegalMoves(pcon, pste);
+    STE* pste = PsteWindow(pcon, pls);
     const CM* pcm = PcmMatchSan(pcon, pste, szTok);
     if (pcm == nullptr) {
         std::snprintf(szMsg, static_cast<std::size_t>(cchMsg),
@@ -356,15 +730,10 @@ const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int c
     }
     const CM cm = *pcm;
     VDumpOwnMove(pbl, cm, szTok, fQuestionable);
-    char szMove[8];
-    VCmToSz(&cm, szMove);
-    if (!FAdvance(pcon, szMove))
-        return "Can't play opening line";
-    if (!fQuestionable && !FInsertStore(pcon->game.arghashkFull[pcon->game.ccm]))
-        return "Book memory full";
-    pls->rgcm[ply] = cm;
-    pls->rgfQ[ply] = fQuestionable;
+    VMakeBoardMove(pcon, pls, cm, fQuestionable, szTok);
     pbl->ply++;
+    if (!fQuestionable && !FInsertStore(HashkFullOfEntry(pcon, pste + 1)))
+        return "Book memory full";
     return nullptr;
 }
 
@@ -379,9 +748,9 @@ void VDumpEnd(DUMPLINE* pdl, const char* szTrailer) {
     VDumpWrite(pdl);
 }
 
-// Handles one book line: replays the start of the previous line, plays and
-// stores the line's moves, and in a dump mode prints the line. Returns null,
-// or the message of the book error that rejects the line.
+// Handles one book line: carries the start of the previous line over, plays
+// and stores the line's moves, and in a dump mode prints the line. Returns
+// null, or the message of the book error that rejects the line.
 const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char* szMsg,
                        int cchMsg) {
     char* rgszTok[ctokBOOKLINE];
@@ -402,7 +771,7 @@ const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char*
     bl.fSameAsPrev = true;
     bl.dl.cch = 0;
     bl.dl.sz[0] = '\0';
-    if (const char* szError = SzReplay(&bl, plyStart))
+    if (const char* szError = SzCarryOver(&bl, plyStart))
         return szError;
 
     const char* szTrailer = nullptr;
@@ -445,8 +814,10 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
         VPrSendComment("Can't open book: \"%s\"", szFile);
         return 0;
     }
-    static LINESTATE ls;  // 4 KB: kept off the stack
+    static LINESTATE ls;  // 23 KB: kept off the stack
     ls.cply = 0;
+    ls.cplyBoard = -1;
+    const BOARDSETTLER settler{pcon, &ls};
     char szLine[cchBOOKLINE];
     char szMsg[96];
     int iLine = 0;
