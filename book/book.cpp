@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "book/sanmatch.h"
 #include "frontend/prot_i.h"
 #include "platform/winlayer.h"
 #include "search/search.h"
@@ -101,11 +102,39 @@ static_assert(PlyOfWhiteMove(NMoveOfPly(7)) == 6);
 // A leading move number stops growing here (any such line is discontiguous).
 constexpr int nMOVECAP = 100000;
 
-// What carries over from one book line to the next.
+constexpr int cchSAN = 8;  // seven characters of SAN and a terminator
+
+// The position before a ply's move, as a make writes it into the next state
+// entry: what the board needs besides its cells and lists to go on from there.
+struct PLYSTATE {
+    std::int32_t isqEp;
+    std::int32_t cf;
+    std::int32_t plyFifty;
+    std::int32_t fInCheck;
+    VAL valMatUs;
+    VAL valMatThem;
+    VAL valPawnUs;
+    VAL valPawnThem;
+    HASHK hashk;
+    HASHK hashkPawn;
+};
+
+// What carries over from one book line to the next. The engine's board
+// stands at the end of the last book line with its moves made (not played as
+// game moves: captured pieces stay in their lists, flagged), so that the next
+// line takes moves back to its start ply instead of replaying the moves it
+// shares with the last one. The context's first three state entries are the
+// board's working window: entry 0 the state of the ply on the board, entry 1
+// the state after a move tried or made there, entry 2 the replies' state that
+// the check and mate test of a SAN text needs.
 struct LINESTATE {
-    CM rgcm[cplyBOOKLINE];     // the move at each ply of the last book line
-    bool rgfQ[cplyBOOKLINE];   // its questionable marks
-    int cply;                  // plies the last book line reached
+    CM rgcm[cplyBOOKLINE];               // the move at each ply of the last book line
+    bool rgfQ[cplyBOOKLINE];             // its questionable marks
+    char rgszSan[cplyBOOKLINE][cchSAN];  // its SAN text, for the fuller dump
+    PI* rgppiCaptured[cplyBOOKLINE];     // its victim, to take it back
+    PLYSTATE rgps[cplyBOOKLINE + 1];     // the position before each move, and after the last
+    int cply;                            // plies the last book line reached
+    int cplyBoard;                       // moves on the board; -1 before the first book line
 };
 
 // One output line of the dump, assembled while the book line is handled.
@@ -164,59 +193,108 @@ void VSanOf(CON* pcon, STE* pste, const CM* pcm, char* szSan) {
     VSanToSz(&san, szSan);
 }
 
-// The move of the root's legal list whose SAN text is exactly szToken, or
-// null. Only the moves whose kind of piece and destination fit the token have
-// their SAN written: any real SAN text names its destination in the two
-// characters before an optional "=X" and a check mark, and its piece by its
-// first character, so the answer is the same as comparing the token with the
-// SAN of every legal move, in list order.
-const CM* PcmMatchSan(CON* pcon, STE* pste, const char* szToken) {
-    int cch = static_cast<int>(std::strlen(szToken));
-    if (cch < 2)
-        return nullptr;
-    const bool fCastle = szToken[0] == 'O';
-    int pc = pcPAWN;
-    switch (szToken[0]) {
-    case 'N': pc = pcKNIGHT; break;
-    case 'B': pc = pcBISHOP; break;
-    case 'R': pc = pcROOK; break;
-    case 'Q': pc = pcQUEEN; break;
-    case 'K': pc = pcKING; break;
-    default:
-        if (!fCastle && (szToken[0] < 'a' || szToken[0] > 'h'))
-            return nullptr;
-        break;
-    }
-    int isqTo = isqNIL;
-    if (!fCastle) {
-        int cchBody = cch;
-        if (szToken[cchBody - 1] == '+' || szToken[cchBody - 1] == '#')
-            cchBody--;
-        if (cchBody >= 2 && szToken[cchBody - 2] == '=')
-            cchBody -= 2;
-        if (cchBody < 2)
-            return nullptr;
-        const char chFile = szToken[cchBody - 2];
-        const char chRank = szToken[cchBody - 1];
-        if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
-            return nullptr;
-        isqTo = IsqFileRank(chFile - 'a', chRank - '1');
-    }
-    char szSan[16];
-    for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
-        if (fCastle) {
-            if ((pcm->cmf & cmfCASTLE) == 0)
-                continue;
-        } else if ((pcm->cmf & cmfCASTLE) != 0 || pcm->isqTo != isqTo ||
-                   pcon->rgsq[pcm->isqFrom].ppi->pc != pc) {
-            continue;
-        }
-        VSanOf(pcon, pste, pcm, szSan);
-        if (std::strcmp(szSan, szToken) == 0)
-            return pcm;
-    }
-    return nullptr;
+// ---------------------------------------------------------------------------
+// The compiler's board (see LINESTATE).
+
+// The state of the entry, whose position is the one on the board; whether
+// its side to move is in check comes from the caller.
+void VKeepState(const STE* pste, bool fInCheck, PLYSTATE* pps) {
+    pps->isqEp = pste->isqEp;
+    pps->cf = pste->cf;
+    pps->plyFifty = pste->plyFifty;
+    pps->fInCheck = fInCheck;
+    pps->valMatUs = pste->valMatUs;
+    pps->valMatThem = pste->valMatThem;
+    pps->valPawnUs = pste->valPawnUs;
+    pps->valPawnThem = pste->valPawnThem;
+    pps->hashk = pste->hashk;
+    pps->hashkPawn = pste->hashkPawn;
 }
+
+// Puts the state of the ply on the board into the working window, with the
+// sides to move of its three entries (White moves at even plies).
+STE* PsteWindow(CON* pcon, const LINESTATE* pls) {
+    STE* pste = &pcon->rgste[0];
+    const PLYSTATE& ps = pls->rgps[pls->cplyBoard];
+    const int co = (pls->cplyBoard & 1) == 0 ? coWHITE : coBLACK;
+    pste[0].co = co;
+    pste[1].co = co ^ 1;
+    pste[2].co = co;
+    pste->isqEp = ps.isqEp;
+    pste->cf = ps.cf;
+    pste->plyFifty = ps.plyFifty;
+    pste->fInCheck = ps.fInCheck;
+    pste->valMatUs = ps.valMatUs;
+    pste->valMatThem = ps.valMatThem;
+    pste->valPawnUs = ps.valPawnUs;
+    pste->valPawnThem = ps.valPawnThem;
+    pste->hashk = ps.hashk;
+    pste->hashkPawn = ps.hashkPawn;
+    pste->fNull = 0;
+    pste->pcmFirst = &pcon->rgcm[0];
+    return pste;
+}
+
+// Sets the board up at the start position, before the first book line.
+int FStartBoard(CON* pcon, LINESTATE* pls) {
+    if (!FInitCon(pcon, szSTARTFEN))
+        return 0;
+    VKeepState(&pcon->rgste[0], pcon->rgste[0].fInCheck != 0, &pls->rgps[0]);
+    pls->cplyBoard = 0;
+    return 1;
+}
+
+// Makes a legal move of the window's entry 0 on the board, and keeps it as
+// the line's move at the board's ply with its mark and SAN text (whose
+// check mark tells whether the move gives check). Entry 1 then holds the
+// position after it.
+void VMakeBoardMove(CON* pcon, LINESTATE* pls, const CM& cm, bool fQuestionable,
+                    const char* szSan) {
+    const int ply = pls->cplyBoard;
+    STE* pste = &pcon->rgste[0];
+    VMakeMove(pcon, pste, &cm);
+    int ich = 0;
+    for (; ich < cchSAN - 1 && szSan[ich] != '\0'; ich++)
+        pls->rgszSan[ply][ich] = szSan[ich];
+    pls->rgszSan[ply][ich] = '\0';
+    const bool fCheck = ich > 0 && (szSan[ich - 1] == '+' || szSan[ich - 1] == '#');
+    VKeepState(pste + 1, fCheck, &pls->rgps[ply + 1]);
+    pls->rgppiCaptured[ply] = pste->ppiCaptured;
+    pls->rgcm[ply] = cm;
+    pls->rgfQ[ply] = fQuestionable;
+    pls->cplyBoard = ply + 1;
+}
+
+// Takes the board's moves back down to ply.
+void VTakeBackTo(CON* pcon, LINESTATE* pls, int ply) {
+    STE* pste = &pcon->rgste[0];
+    while (pls->cplyBoard > ply) {
+        const int plyMove = --pls->cplyBoard;
+        pste->ppiCaptured = pls->rgppiCaptured[plyMove];
+        VUnmakeMove(pcon, pste, &pls->rgcm[plyMove]);
+    }
+}
+
+// Plays the board's moves as game moves from the start position, so that the
+// engine's position and game record end as those of the last line handled,
+// as when every line is played as a game from the start.
+void VSettleBoard(CON* pcon, const LINESTATE* pls) {
+    if (pls->cplyBoard < 0 || !FInitCon(pcon, szSTARTFEN))
+        return;
+    for (int ply = 0; ply < pls->cplyBoard; ply++) {
+        char szMove[8];
+        VCmToSz(&pls->rgcm[ply], szMove);
+        if (!FAdvance(pcon, szMove))
+            return;
+    }
+}
+
+// Settles the board whenever FGenBook returns once its lines have begun.
+struct BOARDSETTLER {
+    CON* pcon;
+    const LINESTATE* pls;
+    ~BOARDSETTLER() { VSettleBoard(pcon, pls); }
+};
 
 // A token that reads as a non-zero decimal number at its start (optional
 // sign, digits, anything after): a move number between moves.
@@ -310,28 +388,20 @@ const char* SzReadStartPly(char* const* rgszTok, int ctok, int* pitok, int* pply
     return nullptr;
 }
 
-// Sets the start position up and plays the first plyStart moves of the
-// previous line again from their records, printing them in a dump mode.
-const char* SzReplay(BOOKLINE* pbl, int plyStart) {
-    CON* pcon = pbl->pcon;
-    if (!FInitCon(pcon, szSTARTFEN))
+// Takes the board back to the line's start ply: the first plyStart moves of
+// the previous line stay on it, carried over with their marks. Prints them in
+// a dump mode. The first book line sets the board up.
+const char* SzCarryOver(BOOKLINE* pbl, int plyStart) {
+    LINESTATE* pls = pbl->pls;
+    if (pls->cplyBoard < 0 && !FStartBoard(pbl->pcon, pls))
         return "Can't set up the starting position";
-    STE* pste = &pcon->rgste[0];
     for (int ply = 0; ply < plyStart; ply++) {
-        const CM& cm = pbl->pls->rgcm[ply];
-        if (pbl->dmode == dmodeFULL) {
-            char szSan[16];
-            VGenLegalMoves(pcon, pste);
-            VSanOf(pcon, pste, &cm, szSan);
-            VDumpMove(&pbl->dl, ply, szSan, pbl->pls->rgfQ[ply]);
-        } else if (pbl->dmode == dmodeCOMPACT) {
+        if (pbl->dmode == dmodeFULL)
+            VDumpMove(&pbl->dl, ply, pls->rgszSan[ply], pls->rgfQ[ply]);
+        else if (pbl->dmode == dmodeCOMPACT)
             VDumpAppend(&pbl->dl, "  ");
-        }
-        char szMove[8];
-        VCmToSz(&cm, szMove);
-        if (!FAdvance(pcon, szMove))
-            return "Can't replay opening line";
     }
+    VTakeBackTo(pbl->pcon, pls, plyStart);
     return nullptr;
 }
 
@@ -361,13 +431,14 @@ void VDumpOwnMove(BOOKLINE* pbl, const CM& cm, const char* szSan, bool fQuestion
 
 // Plays one move token of the line: its questionable mark (its own "?", or
 // that of the same side's previous move), the legal move with exactly its SAN
-// text, the dump, the game move and the store. itok is the token's index on
-// the line, for the message. Returns null, or the message that rejects the
-// line (formatted into szMsg when it names the token).
+// text, the dump, the move on the board and the store. itok is the token's
+// index on the line, for the message. Returns null, or the message that
+// rejects the line (formatted into szMsg when it names the token).
 const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int cchMsg) {
     CON* pcon = pbl->pcon;
     LINESTATE* pls = pbl->pls;
     const int ply = pbl->ply;
+    Assert(ply == pls->cplyBoard);
     bool fQuestionable;
     if (char* pchMark = std::strchr(szTok, '?')) {
         *pchMark = '\0';
@@ -377,8 +448,7 @@ const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int c
     }
     if (ply >= cplyBOOKLINE)
         return "Opening line too long";
-    STE* pste = &pcon->rgste[0];
-    VGenLegalMoves(pcon, pste);
+    STE* pste = PsteWindow(pcon, pls);
     const CM* pcm = PcmMatchSan(pcon, pste, szTok);
     if (pcm == nullptr) {
         std::snprintf(szMsg, static_cast<std::size_t>(cchMsg),
@@ -388,15 +458,10 @@ const char* SzPlayToken(BOOKLINE* pbl, char* szTok, int itok, char* szMsg, int c
     }
     const CM cm = *pcm;
     VDumpOwnMove(pbl, cm, szTok, fQuestionable);
-    char szMove[8];
-    VCmToSz(&cm, szMove);
-    if (!FAdvance(pcon, szMove))
-        return "Can't play opening line";
-    if (!fQuestionable && !FInsertStore(pcon->game.arghashkFull[pcon->game.ccm]))
-        return "Book memory full";
-    pls->rgcm[ply] = cm;
-    pls->rgfQ[ply] = fQuestionable;
+    VMakeBoardMove(pcon, pls, cm, fQuestionable, szTok);
     pbl->ply++;
+    if (!fQuestionable && !FInsertStore(HashkFullOfEntry(pcon, pste + 1)))
+        return "Book memory full";
     return nullptr;
 }
 
@@ -411,9 +476,9 @@ void VDumpEnd(DUMPLINE* pdl, const char* szTrailer) {
     VDumpWrite(pdl);
 }
 
-// Handles one book line: replays the start of the previous line, plays and
-// stores the line's moves, and in a dump mode prints the line. Returns null,
-// or the message of the book error that rejects the line.
+// Handles one book line: carries the start of the previous line over, plays
+// and stores the line's moves, and in a dump mode prints the line. Returns
+// null, or the message of the book error that rejects the line.
 const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char* szMsg,
                        int cchMsg) {
     char* rgszTok[ctokBOOKLINE];
@@ -434,7 +499,7 @@ const char* SzBookLine(CON* pcon, char* szLine, LINESTATE* pls, int dmode, char*
     bl.fSameAsPrev = true;
     bl.dl.cch = 0;
     bl.dl.sz[0] = '\0';
-    if (const char* szError = SzReplay(&bl, plyStart))
+    if (const char* szError = SzCarryOver(&bl, plyStart))
         return szError;
 
     const char* szTrailer = nullptr;
@@ -481,8 +546,10 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
         VPrSendComment("Can't open book: \"%s\"", szFile);
         return 0;
     }
-    static LINESTATE ls;  // 4 KB: kept off the stack
+    static LINESTATE ls;  // 21 KB: kept off the stack
     ls.cply = 0;
+    ls.cplyBoard = -1;
+    const BOARDSETTLER settler{pcon, &ls};
     char szLine[cchBOOKLINE];
     char szMsg[96];
     int iLine = 0;

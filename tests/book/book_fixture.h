@@ -22,6 +22,44 @@ struct COMPILED {
     std::string out;  // everything it wrote
 };
 
+// The disambiguation of a piece's SAN text (from-file, from-rank or both),
+// empty for a pawn, castling or a piece without one.
+inline std::string SzDisambiguation(const std::string& szSan) {
+    if (szSan[0] < 'B' || szSan[0] > 'R' || szSan[0] == 'O')
+        return "";
+    std::string sz = szSan.substr(1);
+    if (sz.back() == '+' || sz.back() == '#')
+        sz.pop_back();
+    if (sz.find('x') != std::string::npos)
+        sz.erase(sz.find('x'), 1);
+    return sz.substr(0, sz.size() - 2);
+}
+
+// A token changed so that it is the SAN of no legal move: check mark added,
+// dropped or turned from mate into check; capture mark dropped; from-file
+// added to a piece's text without a disambiguation. Empty when the change
+// does not apply.
+inline std::string SzMutant(const std::string& szSan, const CM& cm, int iKind) {
+    std::string sz = szSan;
+    if (iKind == 0) {
+        if (sz.back() == '+')
+            sz.pop_back();
+        else if (sz.back() == '#')
+            sz.back() = '+';
+        else
+            sz += '+';
+        return sz;
+    }
+    if (iKind == 1) {
+        const std::size_t ich = sz.find('x');
+        return ich == std::string::npos ? "" : sz.erase(ich, 1);
+    }
+    const bool fPiece = sz[0] >= 'B' && sz[0] <= 'R' && sz[0] != 'O';
+    if (!fPiece || !SzDisambiguation(sz).empty())
+        return "";
+    return sz.insert(1, 1, static_cast<char>('a' + FileIsq(cm.isqFrom)));
+}
+
 class BookTest : public ::testing::Test {
 protected:
     void SetUp() override {
