@@ -85,6 +85,30 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         psteNext->isqEp = isqTo + (co == coWHITE ? -16 : 16);
 }
 
+// The null move: the side to move passes. The next entry is this position
+// with the other side to move and no en-passant square; nothing on the board
+// changes, so the unmake has nothing to restore. The next entry's list
+// starts where this entry's would (nothing has been generated here), and
+// the side now to move is not in check: it was the side not to move, whose
+// king the search never leaves attacked.
+inline void VMakeNullMoveInline(CON*, STE* pste) {
+    STE* psteNext = pste + 1;
+    psteNext->isqEp = isqNIL;
+    psteNext->cf = pste->cf;
+    psteNext->plyFifty = pste->plyFifty + 1;
+    psteNext->pcmFirst = pste->pcmFirst;
+    psteNext->fNull = 1;
+    psteNext->fInCheck = 0;
+    psteNext->hashk = pste->hashk ^ hashkSIDE;
+    psteNext->hashkPawn = pste->hashkPawn;
+    psteNext->valMatUs = pste->valMatThem;
+    psteNext->valMatThem = pste->valMatUs;
+    psteNext->valPawnUs = pste->valPawnThem;
+    psteNext->valPawnThem = pste->valPawnUs;
+}
+
+inline void VUnmakeNullMoveInline(CON*, STE*) {}
+
 inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     const int isqFrom = pcm->isqFrom;
     const int isqTo = pcm->isqTo;

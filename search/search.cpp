@@ -187,22 +187,12 @@ VAL ValSearch(CON* pcon, STE* pste) {
         // Null move: let the other side move twice; a score still at or
         // above beta after a reduced search is taken as a cut-off.
         if (!pste->fInCheck && pste->valMatUs > 550 && pste->plyDepth > 0 && !pste->fNull) {
+            VMakeNullMoveInline(pcon, pste);
             psteNext->plyDepth = pste->plyDepth - 3;
-            psteNext->isqEp = isqNIL;
-            psteNext->cf = pste->cf;
-            psteNext->plyFifty = pste->plyFifty + 1;
-            psteNext->pcmFirst = pste->pcmFirst;
-            psteNext->fNull = 1;
-            psteNext->fInCheck = 0;
-            psteNext->hashk = hashk ^ hashkSIDE;
-            psteNext->hashkPawn = pste->hashkPawn;
-            psteNext->valMatUs = pste->valMatThem;
-            psteNext->valMatThem = pste->valMatUs;
-            psteNext->valPawnUs = pste->valPawnThem;
-            psteNext->valPawnThem = pste->valPawnUs;
             psteNext->valAlpha = -pste->valBeta;
             psteNext->valBeta = 1 - pste->valBeta;
             const VAL val = -ValSearchChild(pcon, psteNext);
+            VUnmakeNullMoveInline(pcon, pste);
             if (val >= pste->valBeta) {
                 if (fInRep)
                     VRepRemove(pcon, hashk);
