@@ -116,6 +116,165 @@ inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
 }
 
+// The null move: the other side moves twice. A score still at or above beta
+// after a search reduced by three plies is taken as a cut-off. Not tried in
+// check, with a rook's worth of pieces or less (zugzwang), at depth 0, or
+// right after another null move.
+inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
+    if (pste->fInCheck || pste->valMatUs <= 550 || pste->plyDepth <= 0 || pste->fNull)
+        return false;
+    STE* psteNext = pste + 1;
+    VMakeNullMoveInline(pcon, pste);
+    psteNext->plyDepth = pste->plyDepth - 3;
+    psteNext->valAlpha = -pste->valBeta;
+    psteNext->valBeta = 1 - pste->valBeta;
+    const VAL val = -ValSearchChild(pcon, psteNext);
+    VUnmakeNullMoveInline(pcon, pste);
+    return val >= pste->valBeta;
+}
+
+// The root's moves are the legal ones; whether the root itself is legal
+// decides for the whole search which attack tests the move loop may use.
+inline void VGenRootMoves(CON* pcon, STE* pste) {
+    fLegalRoot = FLegalRoot(pcon, pste);
+    VGenLegalMoves(pcon, pste);
+    pcon->ccmRoot = CcmOfSte(pste);
+}
+
+// The root move being searched, by number and SAN, for the status command.
+inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
+    pcon->icmRoot = icm;
+    SAN san;
+    VCmToSan(pcon, pste, pcm, &san);
+    VSanToSz(&san, pcon->szCmRoot);
+}
+
+// Makes a pseudo-legal move of an inner node; when it leaves the mover's
+// own king attacked, takes it back and returns false.
+inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co) {
+    VMakeMoveInline(pcon, pste, pcm);
+    if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
+        return true;
+    VUnmakeMoveInline(pcon, pste, pcm);
+    return false;
+}
+
+// The next entry's check flag, depth and window after a move: a move that
+// gives check keeps the depth (the check extension, without limit).
+inline void VSetUpChild(CON* pcon, STE* pste, const CM* pcm, int co) {
+    STE* psteNext = pste + 1;
+    if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
+        psteNext->fInCheck = 1;
+        psteNext->plyDepth = pste->plyDepth;
+    } else {
+        psteNext->fInCheck = 0;
+        psteNext->plyDepth = pste->plyDepth - 1;
+    }
+    psteNext->valAlpha = -pste->valBeta;
+    psteNext->valBeta = -pste->valAlpha;
+}
+
+// A move at or above beta. At the root it becomes the variation (unless it
+// leads it already) and is reported as a fail high.
+inline VAL ValCutoff(CON* pcon, STE* pste, const CM* pcm, VAL val, bool fRoot) {
+    if (fRoot) {
+        if (pste->ccmPv < 1 || !FSameCm(*pcm, pste->rgcmPv[0])) {
+            pste->rgcmPv[0] = *pcm;
+            pste->ccmPv = 1;
+        }
+        VDumpPv(pcon, pcon->plyIter, val, pvkHIGH);
+    }
+    VStoreHashe(pcon, pste, pste->valBeta, hbfLOWER, pcm);
+    return pste->valBeta;
+}
+
+// A new best move inside the window: the variation is the move followed by
+// the next entry's variation.
+inline void VNewBest(CON* pcon, STE* pste, const CM* pcm, VAL val, bool fRoot) {
+    const STE* psteNext = pste + 1;
+    pste->rgcmPv[0] = *pcm;
+    const int ccmChild = psteNext->ccmPv;
+    for (int icmPv = 0; icmPv < ccmChild; icmPv++)
+        pste->rgcmPv[icmPv + 1] = psteNext->rgcmPv[icmPv];
+    pste->ccmPv = ccmChild + 1;
+    pste->valAlpha = val;
+    if (fRoot)
+        VDumpPv(pcon, pcon->plyIter, val, pvkPV);
+}
+
+// The end of a node whose moves have all been searched: the result goes to
+// the table; without a legal move the node is mate or stalemate.
+inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, int hbfKind) {
+    if (fLegal) {
+        VStoreHashe(pcon, pste, pste->valAlpha, hbfKind, pcmBest);
+        return pste->valAlpha;
+    }
+    pste->ccmPv = 0;
+    if (pste->fInCheck) {
+        const VAL val = PlyOfSte(pcon, pste) - valMATE;
+        VStoreHashe(pcon, pste, val, hbfEXACT, nullptr);
+        return val;
+    }
+    VStoreHashe(pcon, pste, 0, hbfEXACT, nullptr);
+    return 0;
+}
+
+// The move loop: the generated moves, the first five chosen by key, each
+// made, searched and taken back, until one cuts off.
+inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
+    const int co = pste->co;
+    CM* pcm = pste->pcmFirst;
+    const CM* pcmEnd = (pste + 1)->pcmFirst;
+    VMarkPreferred(pste, pcm, pcmEnd);
+    bool fLegal = false;
+    const CM* pcmBest = nullptr;
+    int hbfKind = hbfUPPER;
+    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
+        if (icm < 5)
+            VSelectBest(pcm, pcmEnd);
+        if (fRoot) {
+            VNoteRootMove(pcon, pste, pcm, icm);
+            VMakeMoveInline(pcon, pste, pcm);
+        } else {
+            if (!FMakeLegal(pcon, pste, pcm, co))
+                continue;
+            if (pste->plyFifty >= 100) {  // a draw, now that a legal move exists
+                pste->ccmPv = 0;
+                VUnmakeMoveInline(pcon, pste, pcm);
+                return 0;
+            }
+        }
+        VSetUpChild(pcon, pste, pcm, co);
+        const VAL val = -ValSearchChild(pcon, pste + 1);
+        VUnmakeMoveInline(pcon, pste, pcm);
+        if (pcon->fAbort | pcon->fTimeout)
+            return 0;
+        fLegal = true;
+        if (val <= pste->valAlpha)
+            continue;
+        if (val >= pste->valBeta)
+            return ValCutoff(pcon, pste, pcm, val, fRoot);
+        VNewBest(pcon, pste, pcm, val, fRoot);
+        pcmBest = pcm;
+        hbfKind = hbfEXACT;
+    }
+    return ValEndOfNode(pcon, pste, fLegal, pcmBest, hbfKind);
+}
+
+// A node after its repetition test and table probe: the null move, the
+// moves, and the end of the node. Its key is in the repetition table
+// throughout, and ValSearch takes it out on return.
+inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
+    if (fRoot) {
+        VGenRootMoves(pcon, pste);
+    } else {
+        if (FNullMoveCutoff(pcon, pste))
+            return pste->valBeta;
+        VGenMoves(pcon, pste, 0);
+    }
+    return ValSearchMoves(pcon, pste, fRoot);
+}
+
 }  // namespace
 
 VAL ValSearchQ(CON* pcon, STE* pste) {
@@ -162,8 +321,6 @@ VAL ValSearch(CON* pcon, STE* pste) {
 
     const int ply = PlyOfSte(pcon, pste);
     const bool fRoot = ply == 0;
-    STE* psteNext = pste + 1;
-    const int co = pste->co;
     if (!fRoot && (ply >= plySEARCHMAX || !FStackRoom(pcon, pste)))
         return ValSearchQ(pcon, pste);
 
@@ -177,117 +334,11 @@ VAL ValSearch(CON* pcon, STE* pste) {
         pste->ccmPv = 0;
         return valHash;
     }
+    // The node's key is on the line from here on; this is the one way out
+    // of the node after it has been entered, and it takes the key out again.
     const bool fInRep = FRepInsert(pcon, hashk);
-
-    if (fRoot) {
-        fLegalRoot = FLegalRoot(pcon, pste);
-        VGenLegalMoves(pcon, pste);
-        pcon->ccmRoot = CcmOfSte(pste);
-    } else {
-        // Null move: let the other side move twice; a score still at or
-        // above beta after a reduced search is taken as a cut-off.
-        if (!pste->fInCheck && pste->valMatUs > 550 && pste->plyDepth > 0 && !pste->fNull) {
-            VMakeNullMoveInline(pcon, pste);
-            psteNext->plyDepth = pste->plyDepth - 3;
-            psteNext->valAlpha = -pste->valBeta;
-            psteNext->valBeta = 1 - pste->valBeta;
-            const VAL val = -ValSearchChild(pcon, psteNext);
-            VUnmakeNullMoveInline(pcon, pste);
-            if (val >= pste->valBeta) {
-                if (fInRep)
-                    VRepRemove(pcon, hashk);
-                return pste->valBeta;
-            }
-        }
-        VGenMoves(pcon, pste, 0);
-    }
-
-    CM* pcm = pste->pcmFirst;
-    const CM* pcmEnd = psteNext->pcmFirst;
-    VMarkPreferred(pste, pcm, pcmEnd);
-
-    bool fLegal = false;
-    const CM* pcmBest = nullptr;
-    int hbfKind = hbfUPPER;
-    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < 5)
-            VSelectBest(pcm, pcmEnd);
-        if (fRoot) {
-            pcon->icmRoot = icm;
-            SAN san;
-            VCmToSan(pcon, pste, pcm, &san);
-            VSanToSz(&san, pcon->szCmRoot);
-            VMakeMoveInline(pcon, pste, pcm);
-        } else {
-            VMakeMoveInline(pcon, pste, pcm);
-            if (FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot)) {
-                VUnmakeMoveInline(pcon, pste, pcm);
-                continue;
-            }
-            if (pste->plyFifty >= 100) {
-                pste->ccmPv = 0;
-                VUnmakeMoveInline(pcon, pste, pcm);
-                if (fInRep)
-                    VRepRemove(pcon, hashk);
-                return 0;
-            }
-        }
-        if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
-            psteNext->fInCheck = 1;
-            psteNext->plyDepth = pste->plyDepth;
-        } else {
-            psteNext->fInCheck = 0;
-            psteNext->plyDepth = pste->plyDepth - 1;
-        }
-        psteNext->valAlpha = -pste->valBeta;
-        psteNext->valBeta = -pste->valAlpha;
-        const VAL val = -ValSearchChild(pcon, psteNext);
-        VUnmakeMoveInline(pcon, pste, pcm);
-        if (pcon->fAbort | pcon->fTimeout) {
-            if (fInRep)
-                VRepRemove(pcon, hashk);
-            return 0;
-        }
-        fLegal = true;
-        if (val <= pste->valAlpha)
-            continue;
-        if (val >= pste->valBeta) {
-            if (fRoot) {
-                if (pste->ccmPv < 1 || !FSameCm(*pcm, pste->rgcmPv[0])) {
-                    pste->rgcmPv[0] = *pcm;
-                    pste->ccmPv = 1;
-                }
-                VDumpPv(pcon, pcon->plyIter, val, pvkHIGH);
-            }
-            VStoreHashe(pcon, pste, pste->valBeta, hbfLOWER, pcm);
-            if (fInRep)
-                VRepRemove(pcon, hashk);
-            return pste->valBeta;
-        }
-        pste->rgcmPv[0] = *pcm;
-        const int ccmChild = psteNext->ccmPv;
-        for (int icmPv = 0; icmPv < ccmChild; icmPv++)
-            pste->rgcmPv[icmPv + 1] = psteNext->rgcmPv[icmPv];
-        pste->ccmPv = ccmChild + 1;
-        pste->valAlpha = val;
-        pcmBest = pcm;
-        hbfKind = hbfEXACT;
-        if (fRoot)
-            VDumpPv(pcon, pcon->plyIter, val, pvkPV);
-    }
-
+    const VAL val = ValSearchNode(pcon, pste, fRoot);
     if (fInRep)
         VRepRemove(pcon, hashk);
-    if (fLegal) {
-        VStoreHashe(pcon, pste, pste->valAlpha, hbfKind, pcmBest);
-        return pste->valAlpha;
-    }
-    pste->ccmPv = 0;
-    if (pste->fInCheck) {
-        const VAL val = ply - valMATE;
-        VStoreHashe(pcon, pste, val, hbfEXACT, nullptr);
-        return val;
-    }
-    VStoreHashe(pcon, pste, 0, hbfEXACT, nullptr);
-    return 0;
+    return val;
 }
