@@ -138,9 +138,11 @@ struct CON {  // the engine context: one static block for the whole process
     std::array<STE, csteMAX> rgste;
     std::array<CM, ccmSTACK> rgcm;
     std::array<HASHK, chashkREP> rghashkRep;
+    std::int32_t crepUsed;  // keys in rghashkRep (search/rep.h)
     char szPonder[16];
     std::int32_t fAbort;
     std::int32_t fTimeout;
+    std::int32_t fLegalRoot;  // the search's root is legal (search/movecheck.h)
     std::int32_t fPost;
     std::int32_t fPonder;
     std::int32_t fLowPriority;

@@ -7,8 +7,6 @@
 
 #include "position/position.h"
 
-extern int crepUsed;  // keys in the table
-
 inline bool FRepFind(const CON* pcon, HASHK hashk) {
     for (unsigned i = hashk & (chashkREP - 1);; i = (i + 1) & (chashkREP - 1)) {
         const HASHK hashkSlot = pcon->rghashkRep[i];
@@ -21,13 +19,13 @@ inline bool FRepFind(const CON* pcon, HASHK hashk) {
 
 // Enters a key at the first empty slot; false when the table is too full.
 inline bool FRepInsert(CON* pcon, HASHK hashk) {
-    if (crepUsed >= chashkREP - 1)
+    if (pcon->crepUsed >= chashkREP - 1)
         return false;
     unsigned i = hashk & (chashkREP - 1);
     while (pcon->rghashkRep[i] != 0)
         i = (i + 1) & (chashkREP - 1);
     pcon->rghashkRep[i] = hashk;
-    crepUsed++;
+    pcon->crepUsed++;
     return true;
 }
 
@@ -37,7 +35,7 @@ inline void VRepRemove(CON* pcon, HASHK hashk) {
     while (pcon->rghashkRep[i] != hashk)
         i = (i + 1) & (chashkREP - 1);
     pcon->rghashkRep[i] = 0;
-    crepUsed--;
+    pcon->crepUsed--;
 }
 
 // Empties the table.

@@ -15,9 +15,6 @@ namespace {
 
 constexpr std::uint64_t cnodePOLL = 2000;
 
-// Set at the root: whether the fast attack tests of movecheck.h apply.
-bool fLegalRoot = false;
-
 // Guards for lines that would run off the state stack or the move stack
 // (long check-extension or capture sequences). They never act in a search
 // that stays inside the stacks, so they change no result there: near the
@@ -136,7 +133,7 @@ inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
 // The root's moves are the legal ones; whether the root itself is legal
 // decides for the whole search which attack tests the move loop may use.
 inline void VGenRootMoves(CON* pcon, STE* pste) {
-    fLegalRoot = FLegalRoot(pcon, pste);
+    pcon->fLegalRoot = FLegalRoot(pcon, pste);
     VGenLegalMoves(pcon, pste);
     pcon->ccmRoot = CcmOfSte(pste);
 }
@@ -151,7 +148,7 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
 
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
 // own king attacked, takes it back and returns false.
-inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co) {
+inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
     if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
         return true;
@@ -161,7 +158,7 @@ inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co) {
 
 // The next entry's check flag, depth and window after a move: a move that
 // gives check keeps the depth (the check extension, without limit).
-inline void VSetUpChild(CON* pcon, STE* pste, const CM* pcm, int co) {
+inline void VSetUpChild(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     STE* psteNext = pste + 1;
     if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
         psteNext->fInCheck = 1;
@@ -223,6 +220,7 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
 // made, searched and taken back, until one cuts off.
 inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     const int co = pste->co;
+    const bool fLegalRoot = pcon->fLegalRoot != 0;  // set at the root, before its moves
     CM* pcm = pste->pcmFirst;
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     VMarkPreferred(pste, pcm, pcmEnd);
@@ -236,7 +234,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
         } else {
-            if (!FMakeLegal(pcon, pste, pcm, co))
+            if (!FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
                 continue;
             if (pste->plyFifty >= 100) {  // a draw, now that a legal move exists
                 pste->ccmPv = 0;
@@ -244,7 +242,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
                 return 0;
             }
         }
-        VSetUpChild(pcon, pste, pcm, co);
+        VSetUpChild(pcon, pste, pcm, co, fLegalRoot);
         const VAL val = -ValSearchChild(pcon, pste + 1);
         VUnmakeMoveInline(pcon, pste, pcm);
         if (pcon->fAbort | pcon->fTimeout)

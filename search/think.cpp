@@ -14,11 +14,9 @@
 #include "search/rep.h"
 #include "search/search.h"
 
-int crepUsed = 0;
-
 void VRepClear(CON* pcon) {
     pcon->rghashkRep.fill(0);
-    crepUsed = 0;
+    pcon->crepUsed = 0;
 }
 
 namespace {
