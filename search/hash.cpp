@@ -18,6 +18,7 @@ std::uint32_t maskBucket = 0;
 
 // The largest table the doubling can size: 2^24 buckets, 2^29 bytes.
 constexpr std::uint32_t cbucketMAX = 1u << 24;
+static_assert(static_cast<std::uint64_t>(cbBUCKET) * cbucketMAX == 1u << 29);
 
 // The value an entry gives against the window, if any.
 inline bool FBound(const HASHE* phashe, VAL valAlpha, VAL valBeta, VAL* pval) {
@@ -55,7 +56,7 @@ inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8
         phashe->isqTo = static_cast<std::int8_t>(pcm->isqTo);
         phashe->pcPromote = static_cast<std::int8_t>(pcm->cmf & cmfPROMOTE);
     } else if (phashe->hashk != hashk) {
-        phashe->isqFrom = -1;
+        phashe->isqFrom = isqNIL;
     }
     phashe->hashk = hashk;
 }
@@ -64,9 +65,10 @@ inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8
 
 int FInitHashe(CON*, std::int32_t cbMax) {
     std::uint32_t n = 1;
-    while (n < cbucketMAX && 64ULL * n <= static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax))
+    while (n < cbucketMAX &&
+           2ULL * cbBUCKET * n <= static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax))
         n *= 2;
-    const int cb = static_cast<int>(32ULL * n);
+    const int cb = static_cast<int>(static_cast<std::uint64_t>(cbBUCKET) * n);
     VPrSendComment("%d bytes main hash memory", cb);
     delete[] rghashe;  // a second start-up (the tests) replaces the table
     rghashe = new (std::nothrow) HASHE[2ULL * n];
@@ -100,14 +102,15 @@ int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
         if (phashe1->plyDepth >= pste->plyDepth &&
             FBound(phashe1, pste->valAlpha, pste->valBeta, pval))
             return fCutoffAllowed;
-        if (phashe1->isqFrom != -1)
+        if (phashe1->isqFrom != isqNIL)
             pste->phashe1 = phashe1;
     }
     if (phashe0->hashk == hashk) {
         if (phashe0->plyDepth >= pste->plyDepth &&
             FBound(phashe0, pste->valAlpha, pste->valBeta, pval))
             return fCutoffAllowed;
-        if (phashe0->isqFrom != -1 && (pste->phashe1 == nullptr || !FSameMove(phashe0, phashe1)))
+        if (phashe0->isqFrom != isqNIL &&
+            (pste->phashe1 == nullptr || !FSameMove(phashe0, phashe1)))
             pste->phashe0 = phashe0;
     }
     return 0;

@@ -1,7 +1,7 @@
 // search.cpp: the main alpha-beta search (fail-hard, full window at every
 // node, null move, check extension, two-entry transposition table,
 // repetition table, partial selection sort) and the capture-only
-// quiescence search below it. Every 2000 nodes (of either search) the
+// quiescence search below it. Every cnodePOLL nodes (of either search) the
 // search looks for a command from the front end and checks the clock.
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint64_t cnodePOLL = 2000;
-
 // Guards for lines that would run off the state stack or the move stack
 // (long check-extension or capture sequences). They never act in a search
 // that stays inside the stacks, so they change no result there: near the
@@ -22,7 +20,26 @@ constexpr std::uint64_t cnodePOLL = 2000;
 // quiescence search stops at its stand-pat score.
 constexpr int plySEARCHMAX = csteMAX - 8;
 constexpr int plyQUIESCEMAX = csteMAX - 2;
-constexpr int ccmROOM = 320;  // more than any position's pseudo-legal moves
+
+// Moves of a node that are chosen by key before they are searched; the
+// later moves are taken in the order the list then has.
+constexpr int icmSELECTED = 5;
+
+// The table may cut a node off from this ply on: never the root's replies.
+constexpr int plyCUTOFFMIN = 2;
+
+// The null move: the reduction of its search, and the most non-pawn
+// material (a lone rook) with which it is not tried, for fear of zugzwang.
+constexpr int plyNULLREDUCTION = 3;
+constexpr VAL valNULLMATMIN = rgvalMat[pcROOK];
+
+// When the clock runs out while the root has failed high or low, the search
+// still ends at once when the score is clear: a minor piece lost or a rook
+// won. Otherwise it goes on with the reserve, half of it at a time while
+// the reserve is at least tmEXTRASTEP.
+constexpr VAL valCLOCKLOST = -rgvalMat[pcKNIGHT];
+constexpr VAL valCLOCKWON = rgvalMat[pcROOK];
+constexpr TM tmEXTRASTEP = 1000;
 
 inline bool FStackRoom(CON* pcon, const STE* pste) {
     return pste->pcmFirst + ccmROOM <= pcon->rgcm.data() + ccmSTACK;
@@ -60,7 +77,7 @@ inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe) {
 
 // Marks the previous iteration's move at this ply and the table's moves.
 inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd) {
-    if (pste->cmPvPrev.isqFrom != -1) {
+    if (pste->cmPvPrev.isqFrom != isqNIL) {
         for (CM* pcm = pcmFirst; pcm < pcmEnd; pcm++) {
             if (pcm->isqFrom == pste->cmPvPrev.isqFrom && pcm->isqTo == pste->cmPvPrev.isqTo &&
                 pcm->cmf == pste->cmPvPrev.cmf) {
@@ -68,7 +85,7 @@ inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd) {
                 break;
             }
         }
-        pste->cmPvPrev.isqFrom = -1;
+        pste->cmPvPrev.isqFrom = isqNIL;
     }
     if (pste->phashe1 != nullptr)
         VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1);
@@ -82,11 +99,11 @@ void VCheckClock(CON* pcon) {
     const TM tmNow = TmNow();
     if (static_cast<std::int32_t>(tmNow - pcon->tmEnd) < 0)
         return;
-    if (pcon->pvkLast == pvkPV || pcon->valLast < -320 || pcon->valLast > 549) {
+    if (pcon->pvkLast == pvkPV || pcon->valLast < valCLOCKLOST || pcon->valLast >= valCLOCKWON) {
         pcon->fTimeout = 1;
         return;
     }
-    if (pcon->tmExtra >= 1000) {
+    if (pcon->tmExtra >= tmEXTRASTEP) {
         const TM tmAdd = pcon->tmExtra / 2;
         pcon->tmEnd += tmAdd;
         pcon->tmExtra -= tmAdd;
@@ -98,8 +115,8 @@ void VCheckClock(CON* pcon) {
         pcon->fTimeout = 1;
 }
 
-// Counts a node; every 2000 nodes looks for a command from the front end
-// and checks the clock (never in the first iteration).
+// Counts a node; every cnodePOLL nodes looks for a command from the front
+// end and checks the clock (never in the first iteration).
 inline void VCountNode(CON* pcon) {
     if (++pcon->cnode >= pcon->cnodePoll) {
         pcon->cnodePoll = pcon->cnode + cnodePOLL;
@@ -114,15 +131,14 @@ inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
 }
 
 // The null move: the other side moves twice. A score still at or above beta
-// after a search reduced by three plies is taken as a cut-off. Not tried in
-// check, with a rook's worth of pieces or less (zugzwang), at depth 0, or
-// right after another null move.
+// after a reduced search is taken as a cut-off. Not tried in check, with too
+// little material, at depth 0, or right after another null move.
 inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
-    if (pste->fInCheck || pste->valMatUs <= 550 || pste->plyDepth <= 0 || pste->fNull)
+    if (pste->fInCheck || pste->valMatUs <= valNULLMATMIN || pste->plyDepth <= 0 || pste->fNull)
         return false;
     STE* psteNext = pste + 1;
     VMakeNullMoveInline(pcon, pste);
-    psteNext->plyDepth = pste->plyDepth - 3;
+    psteNext->plyDepth = pste->plyDepth - plyNULLREDUCTION;
     psteNext->valAlpha = -pste->valBeta;
     psteNext->valBeta = 1 - pste->valBeta;
     const VAL val = -ValSearchChild(pcon, psteNext);
@@ -216,7 +232,7 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
     return 0;
 }
 
-// The move loop: the generated moves, the first five chosen by key, each
+// The move loop: the generated moves, the first ones chosen by key, each
 // made, searched and taken back, until one cuts off.
 inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     const int co = pste->co;
@@ -228,7 +244,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < 5)
+        if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
@@ -236,7 +252,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
         } else {
             if (!FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
                 continue;
-            if (pste->plyFifty >= 100) {  // a draw, now that a legal move exists
+            if (pste->plyFifty >= plyFIFTY) {  // a draw, now that a legal move exists
                 pste->ccmPv = 0;
                 VUnmakeMoveInline(pcon, pste, pcm);
                 return 0;
@@ -295,7 +311,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     STE* psteNext = pste + 1;
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < 5)
+        if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
         VMakeMoveInline(pcon, pste, pcm);
         psteNext->valAlpha = -pste->valBeta;
@@ -328,7 +344,7 @@ VAL ValSearch(CON* pcon, STE* pste) {
         return 0;
     }
     VAL valHash;
-    if (FProbeHashe(pcon, pste, ply >= 2, &valHash)) {
+    if (FProbeHashe(pcon, pste, ply >= plyCUTOFFMIN, &valHash)) {
         pste->ccmPv = 0;
         return valHash;
     }

@@ -24,6 +24,19 @@ namespace {
 constexpr int plyITERMAX = 120;
 constexpr VAL valASPIRATION = 50;
 
+// The engine resigns only when the opponent has this much time left, and
+// accepts a draw offer only then too.
+constexpr std::uint32_t tmOPPONENTMIN = 30000;
+
+// Resignation: a score below valRESIGN, material at least a rook behind,
+// and a capture or pawn move within the last plyRESIGNFIFTY half-moves.
+constexpr VAL valRESIGN = -1200;
+constexpr VAL valRESIGNMATERIAL = -rgvalMat[pcROOK];
+constexpr int plyRESIGNFIFTY = 10;
+
+// A draw offer is declined by an engine that thinks itself a pawn ahead.
+constexpr VAL valDRAWDECLINE = rgvalPc[pcPAWN];
+
 // Game positions that have occurred at least twice (compared by full key)
 // become draws when the search meets them again.
 void VSeedRepetitions(CON* pcon) {
@@ -68,9 +81,11 @@ void VEndWithoutMove(CON* pcon) {
 
 bool FResign(const CON* pcon) {
     const STE* pste = &pcon->rgste[0];  // after the engine's move: "us" is the opponent
-    return pcon->fResign != 0 && pcon->valLast < -1200 &&
-           static_cast<std::uint32_t>(pcon->tmThem) >= 30000 && pste->plyFifty <= 10 &&
-           (pste->valMatThem + pste->valPawnThem) - (pste->valMatUs + pste->valPawnUs) <= -550;
+    return pcon->fResign != 0 && pcon->valLast < valRESIGN &&
+           static_cast<std::uint32_t>(pcon->tmThem) >= tmOPPONENTMIN &&
+           pste->plyFifty <= plyRESIGNFIFTY &&
+           (pste->valMatThem + pste->valPawnThem) - (pste->valMatUs + pste->valPawnUs) <=
+               valRESIGNMATERIAL;
 }
 
 }  // namespace
@@ -85,17 +100,19 @@ int FAcceptDraw(CON* pcon, STE* pste) {
         return 1;
     if (pste->valPawnUs != 0 || pste->valPawnThem != 0)
         return 0;
-    if (pcon->valLast >= 100)
+    if (pcon->valLast >= valDRAWDECLINE)
         return 0;
-    if (static_cast<std::uint32_t>(pcon->tmThem) < 30000)
+    if (static_cast<std::uint32_t>(pcon->tmThem) < tmOPPONENTMIN)
         return 0;
+    // Equal pieces up to a queen each; a minor piece against a rook; a rook
+    // against a rook and a minor piece.
     const VAL valEngine = pste->valMatThem;
     const VAL valOpp = pste->valMatUs;
-    if (valEngine == valOpp && valEngine <= 950)
+    if (valEngine == valOpp && valEngine <= rgvalMat[pcQUEEN])
         return 1;
-    if (valEngine == 320 && valOpp == 550)
+    if (valEngine == rgvalMat[pcKNIGHT] && valOpp == rgvalMat[pcROOK])
         return 1;
-    if (valEngine == 550 && valOpp == 870)
+    if (valEngine == rgvalMat[pcROOK] && valOpp == rgvalMat[pcROOK] + rgvalMat[pcKNIGHT])
         return 1;
     return 0;
 }
@@ -119,7 +136,7 @@ bool FStartPass(CON* pcon) {
     }
     seqSearch++;
     pcon->cnode = 0;
-    pcon->cnodePoll = 2000;
+    pcon->cnodePoll = cnodePOLL;
     return false;
 }
 
@@ -257,7 +274,7 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
     pcon->tmUs = tmUs;
     pcon->tmThem = tmThem;
     pcon->fAbort = 0;
-    pcon->smode = tmUs == -1 ? smodeAnalyze : smodeThink;
+    pcon->smode = tmUs == tmANALYZE ? smodeAnalyze : smodeThink;
 
     for (;;) {  // one pass
         if (FStartPass(pcon)) {

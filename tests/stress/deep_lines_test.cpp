@@ -66,7 +66,7 @@ TEST_P(DeepLinesTest, SearchStaysInsideItsStacks) {
     pcon->smode = smodeAnalyze;
     pcon->fAbort = pcon->fTimeout = 0;
     pcon->cnode = 0;
-    pcon->cnodePoll = 2000;
+    pcon->cnodePoll = cnodePOLL;
     pcon->plyIter = deepcase.plyDepth + 1;
     VRepClear(pcon);
     // What lies beyond the state stack (the first move-stack slots) and
