@@ -1,6 +1,7 @@
 // makemove.h: making and unmaking a move in place, with incremental keys and
 // material; inline so the search pays no call. The next ply's state is
 // written into the next STE, so unmake restores only board and lists.
+// Debug builds check the whole position after every make and unmake.
 #pragma once
 
 #include "frontend/prot_i.h"
@@ -86,22 +87,18 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         pcon->rgsq[isqRookTo].ppi = ppiRook;
         ppiRook->isq = isqRookTo;
         hashk ^= rghashkPc[pcROOK][co][isqRookFrom] ^ rghashkPc[pcROOK][co][isqRookTo];
-        psteNext->hashk = hashk;
-        return;
-    }
-    if (const int pcPromote = cmf & cmfPROMOTE) {
+    } else if (const int pcPromote = cmf & cmfPROMOTE) {
         psteNext->valPawnThem -= rgvalPawnMat[pcPAWN];
         ppi->pc = pcPromote;
         ppi->val = rgvalPc[pcPromote];
         psteNext->valMatThem += rgvalMat[pcPromote];
         hashk ^= rghashkPc[pcPAWN][co][isqTo] ^ rghashkPc[pcPromote][co][isqTo];
         psteNext->hashkPawn ^= rghashkPc[pcPAWN][co][isqTo];
-        psteNext->hashk = hashk;
-        return;
+    } else if (cmf & cmfPAWN2) {
+        psteNext->isqEp = isqTo - DsqPawn(co);
     }
     psteNext->hashk = hashk;
-    if (cmf & cmfPAWN2)
-        psteNext->isqEp = isqTo - DsqPawn(co);
+    AssertDebug(FPositionOk(pcon, psteNext));
 }
 
 // The null move: the side to move passes. The next entry is this position
@@ -110,7 +107,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
 // starts where this entry's would (nothing has been generated here), and
 // the side now to move is not in check: it was the side not to move, whose
 // king the search never leaves attacked.
-inline void VMakeNullMoveInline(CON*, STE* pste) {
+inline void VMakeNullMoveInline(CON* pcon, STE* pste) {
     STE* psteNext = pste + 1;
     psteNext->isqEp = isqNIL;
     psteNext->cf = pste->cf;
@@ -124,9 +121,12 @@ inline void VMakeNullMoveInline(CON*, STE* pste) {
     psteNext->valMatThem = pste->valMatUs;
     psteNext->valPawnUs = pste->valPawnThem;
     psteNext->valPawnThem = pste->valPawnUs;
+    AssertDebug(FPositionOk(pcon, psteNext));
 }
 
-inline void VUnmakeNullMoveInline(CON*, STE*) {}
+inline void VUnmakeNullMoveInline(CON* pcon, STE* pste) {
+    AssertDebug(FPositionOk(pcon, pste));
+}
 
 inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     const int isqFrom = pcm->isqFrom;
@@ -151,4 +151,5 @@ inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         ppi->pc = pcPAWN;
         ppi->val = rgvalPc[pcPAWN];
     }
+    AssertDebug(FPositionOk(pcon, pste));
 }

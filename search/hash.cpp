@@ -117,6 +117,13 @@ int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
 }
 
 void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
+    // A store needs the table, a bound kind, a score inside the search's
+    // window, a depth the entry's 8 bits hold, and a move on the board.
+    AssertDebug(rghashe != nullptr);
+    AssertDebug(hbfKind == hbfUPPER || hbfKind == hbfLOWER || hbfKind == hbfEXACT);
+    AssertDebug(val >= -valINFINITY && val <= valINFINITY);
+    AssertDebug(pste->plyDepth >= 0 && pste->plyDepth <= INT8_MAX);
+    AssertDebug(pcm == nullptr || (FIsqOnBoard(pcm->isqFrom) && FIsqOnBoard(pcm->isqTo)));
     std::int16_t valStore = static_cast<std::int16_t>(val);
     std::uint8_t hbf = static_cast<std::uint8_t>(hbfKind);
     if (val >= valMATEBAND) {
