@@ -100,6 +100,29 @@ TEST_F(PositionTest, GameMoveSqueezesCapturedEntry) {
     EXPECT_TRUE(FPositionOk(pcon, Root()));
 }
 
+// The null move hands the move over and changes nothing on the board: the
+// next entry is the same position with the other side to move, without its
+// en-passant square, one half-move further from the last capture.
+TEST_F(PositionTest, NullMoveHandsTheMoveOver) {
+    SetUpFen("4k3/8/8/3pP3/8/8/8/4K2R w K d6 7 40");
+    STE* pste = Root();
+    const SNAPSHOT snap = SnapshotOf(pcon);
+    VMakeNullMoveInline(pcon, pste);
+    const STE* psteNext = pste + 1;
+    EXPECT_TRUE(FPositionOk(pcon, psteNext));
+    EXPECT_EQ(psteNext->co, coBLACK);
+    EXPECT_EQ(psteNext->hashk, pste->hashk ^ hashkSIDE);
+    EXPECT_EQ(psteNext->hashkPawn, pste->hashkPawn);
+    EXPECT_EQ(psteNext->isqEp, isqNIL);
+    EXPECT_EQ(psteNext->cf, cfE1G1);
+    EXPECT_EQ(psteNext->plyFifty, 8);
+    EXPECT_EQ(psteNext->fNull, 1);
+    EXPECT_EQ(psteNext->fInCheck, 0);
+    EXPECT_EQ(psteNext->pcmFirst, pste->pcmFirst);
+    VUnmakeNullMoveInline(pcon, pste);
+    EXPECT_TRUE(FSame(snap, SnapshotOf(pcon)));
+}
+
 // A castling move whose king target is not one of the four castling targets
 // is a fault, reported as one, not a move of the h8 rook.
 using PositionDeathTest = PositionTest;
