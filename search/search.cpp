@@ -34,9 +34,9 @@ constexpr int plyNULLREDUCTION = 3;
 constexpr VAL valNULLMATMIN = rgvalMat[pcROOK];
 
 // When the clock runs out while the root has failed high or low, the search
-// still ends at once when the score is clear: a minor piece lost or a rook
-// won. Otherwise it goes on with the reserve, half of it at a time while
-// the reserve is at least tmEXTRASTEP.
+// still ends at once when the score is clear either way: more than a minor
+// piece down, or a rook or more up. Otherwise it goes on with the reserve,
+// half of it at a time while the reserve is at least tmEXTRASTEP.
 constexpr VAL valCLOCKLOST = -rgvalMat[pcKNIGHT];
 constexpr VAL valCLOCKWON = rgvalMat[pcROOK];
 constexpr TM tmEXTRASTEP = 1000;
