@@ -26,23 +26,30 @@ constexpr PSTCO rgpstKingMiddle = PstcoFromBoard(boardKingMiddle);
 constexpr PSTCO rgpstKingEnd = PstcoFromBoard(boardKingEnd);
 constexpr PST pstShelter = PstFromBoard(boardShelter, coWHITE);
 
-// The three pawn-table variants, filled at start-up.
-std::array<PSTCO, 3> rgpstPawn;
+// The three pawn-table variants, filled at start-up: the pawns in front of a
+// king castled short or long count more in the middlegame; the centre
+// variant, the plain table, serves a king elsewhere and every endgame.
+enum : int { ipstKINGSIDE = 0, ipstCENTRE = 1, ipstQUEENSIDE = 2, cpstPAWN = 3 };
+std::array<PSTCO, cpstPAWN> rgpstPawn;
 
+// A minor piece on d3 or e3 (d6 or e6) blocks the unmoved pawn behind it:
+// the step from the piece to that pawn.
 constexpr std::array<std::array<int, csqBOARD>, 2> RgdsqBlocked() {
     std::array<std::array<int, csqBOARD>, 2> rg{};
-    rg[coWHITE][IsqFileRank(3, 2)] = rg[coWHITE][IsqFileRank(4, 2)] = -16;
-    rg[coBLACK][IsqFileRank(3, 5)] = rg[coBLACK][IsqFileRank(4, 5)] = 16;
+    rg[coWHITE][IsqFileRank(fileD, rank3)] = rg[coWHITE][IsqFileRank(fileE, rank3)] = -dsqRANK;
+    rg[coBLACK][IsqFileRank(fileD, rank6)] = rg[coBLACK][IsqFileRank(fileE, rank6)] = dsqRANK;
     return rg;
 }
 constexpr auto rgdsqBlocked = RgdsqBlocked();
 
+// An uncastled king on b1 or c1 (f1 or g1) shuts in a rook between itself
+// and the corner: the step from the king towards that corner.
 constexpr std::array<std::array<int, csqBOARD>, 2> RgdsqRookScan() {
     std::array<std::array<int, csqBOARD>, 2> rg{};
     for (int co = coWHITE; co <= coBLACK; co++) {
-        const int rank = co == coWHITE ? 0 : 7;
-        rg[co][IsqFileRank(1, rank)] = rg[co][IsqFileRank(2, rank)] = -1;
-        rg[co][IsqFileRank(5, rank)] = rg[co][IsqFileRank(6, rank)] = 1;
+        const int rank = co == coWHITE ? rank1 : rank8;
+        rg[co][IsqFileRank(fileB, rank)] = rg[co][IsqFileRank(fileC, rank)] = -dsqFILE;
+        rg[co][IsqFileRank(fileF, rank)] = rg[co][IsqFileRank(fileG, rank)] = dsqFILE;
     }
     return rg;
 }
@@ -73,7 +80,7 @@ VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
             }
         }
     }
-    const PST& pstPawn = rgpstPawn[fMiddle ? pstShelter[isqKing] : 1][co];
+    const PST& pstPawn = rgpstPawn[fMiddle ? pstShelter[isqKing] : ipstCENTRE][co];
     for (ppi++; ppi < ppiEnd; ppi++) {
         if (ppi->fCaptured)
             continue;
@@ -102,18 +109,20 @@ void VInitMiddlegamePawnTable() {
     for (PSTCO& pstco : rgpstPawn)
         pstco = pstcoBase;
     // Shelter values by rank 2 to 5 (white's ranks), for the h/a, g/b and f/c files.
-    constexpr VAL rgvalShelter[4][3] = {{35, 35, 12}, {20, 20, 12}, {15, 15, 18}, {10, 11, 18}};
-    for (int rankIdx = 0; rankIdx < 4; rankIdx++) {
-        for (int fileIdx = 0; fileIdx < 3; fileIdx++) {
+    constexpr int crankSHELTER = 4, cfileSHELTER = 3;
+    constexpr VAL rgvalShelter[crankSHELTER][cfileSHELTER] = {
+        {35, 35, 12}, {20, 20, 12}, {15, 15, 18}, {10, 11, 18}};
+    for (int rankIdx = 0; rankIdx < crankSHELTER; rankIdx++) {
+        for (int fileIdx = 0; fileIdx < cfileSHELTER; fileIdx++) {
             const VAL val = rgvalShelter[rankIdx][fileIdx];
-            const int rankWhite = 1 + rankIdx;
-            const int rankBlack = 6 - rankIdx;
-            const int fileKing = 7 - fileIdx;   // h, g, f
-            const int fileQueen = fileIdx;      // a, b, c
-            rgpstPawn[0][coWHITE][IsqFileRank(fileKing, rankWhite)] = val;
-            rgpstPawn[0][coBLACK][IsqFileRank(fileKing, rankBlack)] = val;
-            rgpstPawn[2][coWHITE][IsqFileRank(fileQueen, rankWhite)] = val;
-            rgpstPawn[2][coBLACK][IsqFileRank(fileQueen, rankBlack)] = val;
+            const int rankWhite = rank2 + rankIdx;
+            const int rankBlack = rank7 - rankIdx;
+            const int fileKing = fileH - fileIdx;   // h, g, f
+            const int fileQueen = fileA + fileIdx;  // a, b, c
+            rgpstPawn[ipstKINGSIDE][coWHITE][IsqFileRank(fileKing, rankWhite)] = val;
+            rgpstPawn[ipstKINGSIDE][coBLACK][IsqFileRank(fileKing, rankBlack)] = val;
+            rgpstPawn[ipstQUEENSIDE][coWHITE][IsqFileRank(fileQueen, rankWhite)] = val;
+            rgpstPawn[ipstQUEENSIDE][coBLACK][IsqFileRank(fileQueen, rankBlack)] = val;
         }
     }
 }

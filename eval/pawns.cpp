@@ -19,7 +19,15 @@ bool fHashpWritten = false;  // an entry has been written since the last clear
 // can be.
 constexpr std::uint32_t chashpMAX = 1u << 25;
 
+// One bit per square, a1 to h8 rank by rank: a file's squares are every
+// eighth bit.
 constexpr std::uint64_t bbFileA = 0x0101010101010101ULL;
+constexpr int IbitIsq(int isq) { return RankIsq(isq) * cfileBOARD + FileIsq(isq); }
+static_assert(IbitIsq(isqH8) == 63);
+
+// The cache's entries count 16 bytes each.
+constexpr std::uint64_t cbHASHP = sizeof(HASHP);
+static_assert(cbHASHP == 16);
 
 // Penalty of each pawn on a file: isolated and doubled, isolated, doubled.
 constexpr VAL valISODOUBLED = -12, valISOLATED = -7, valDOUBLED = -8;
@@ -27,14 +35,14 @@ constexpr VAL valISODOUBLED = -12, valISOLATED = -7, valDOUBLED = -8;
 VAL ValStructure(const std::uint64_t rgbb[2], int co) {
     const std::uint64_t bb = rgbb[co];
     VAL val = 0;
-    for (int file = 0; file < 8; file++) {
+    for (int file = fileA; file <= fileH; file++) {
         const int cpawn = std::popcount(bb & (bbFileA << file));
         if (cpawn == 0)
             continue;
         std::uint64_t bbAdjacent = 0;
-        if (file > 0)
+        if (file > fileA)
             bbAdjacent |= bbFileA << (file - 1);
-        if (file < 7)
+        if (file < fileH)
             bbAdjacent |= bbFileA << (file + 1);
         const bool fIsolated = (bb & bbAdjacent) == 0;
         const bool fDoubled = cpawn >= 2;
@@ -53,12 +61,12 @@ VAL ValStructure(const std::uint64_t rgbb[2], int co) {
 int FInitHashp(CON*, std::int32_t cbMax) {
     const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
     std::uint32_t n = 1;
-    while (n < chashpMAX && 32ULL * n <= cbBudget)
+    while (n < chashpMAX && 2 * cbHASHP * n <= cbBudget)
         n *= 2;
-    const int cb = static_cast<int>(16ULL * n);
+    const int cb = static_cast<int>(cbHASHP * n);
     // A budget that would double the largest cache is cut, and says so.
     VPrSendComment("%d bytes pawn hash memory%s", cb,
-                   32ULL * n <= cbBudget ? " (cut to the largest table)" : "");
+                   2 * cbHASHP * n <= cbBudget ? " (cut to the largest table)" : "");
     VFreeZeroed(rghashp, sizeof(HASHP) * chashp);  // a second start-up (the tests)
     rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     chashp = 0;
@@ -95,7 +103,7 @@ VAL ValPawns(CON* pcon, STE* pste) {
         for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
             const PI& pi = pcon->rgpi[co][ipi];
             if (!pi.fCaptured && pi.pc == pcPAWN)
-                rgbb[co] |= 1ULL << (RankIsq(pi.isq) * 8 + FileIsq(pi.isq));
+                rgbb[co] |= 1ULL << IbitIsq(pi.isq);
         }
     }
     const VAL val = ValStructure(rgbb, coWHITE) - ValStructure(rgbb, coBLACK);

@@ -7,15 +7,15 @@
 #include "position/position.h"
 
 using PST = std::array<VAL, csqBOARD>;
-using BOARD64 = std::array<VAL, 64>;  // rank 8 first, files a to h
+using BOARD64 = std::array<VAL, crankBOARD * cfileBOARD>;  // rank 8 first, files a to h
 
 // The 0x88 table of one colour; black's is white's mirrored top to bottom.
 constexpr PST PstFromBoard(const BOARD64& board, int co) {
     PST pst{};
-    for (int rank = 0; rank < 8; rank++)
-        for (int file = 0; file < 8; file++) {
-            const int rankWhite = co == coWHITE ? rank : 7 - rank;
-            pst[IsqFileRank(file, rank)] = board[(7 - rankWhite) * 8 + file];
+    for (int rank = rank1; rank <= rank8; rank++)
+        for (int file = fileA; file <= fileH; file++) {
+            const int rankWhite = co == coWHITE ? rank : rank8 - rank;
+            pst[IsqFileRank(file, rank)] = board[(rank8 - rankWhite) * cfileBOARD + file];
         }
     return pst;
 }
@@ -98,7 +98,8 @@ inline constexpr BOARD64 boardKingEnd = {
 };
 
 // Pawn-table variant for a king on each square: 0 kingside shelter,
-// 1 centre, 2 queenside shelter.
+// 1 centre, 2 queenside shelter (ipstKINGSIDE, ipstCENTRE, ipstQUEENSIDE of
+// eval.cpp).
 inline constexpr BOARD64 boardShelter = {
     2, 2, 2, 1, 1, 1, 0, 0,
     2, 2, 1, 1, 1, 1, 0, 0,

@@ -30,6 +30,15 @@ void VErrorWb(const char* szMessage, const char* szArg);
 
 #define Assert(f) ((f) ? (void)0 : VAssertFailedW(__FILE_NAME__, __LINE__))
 
+// An assertion that only Debug builds check (NDEBUG not defined), for checks
+// too costly for a release build's search, such as the whole-position check
+// after every make and unmake. Otherwise the condition is not evaluated.
+#ifdef NDEBUG
+#define AssertDebug(f) ((void)sizeof((f) ? 1 : 0))
+#else
+#define AssertDebug(f) Assert(f)
+#endif
+
 // ---------------------------------------------------------------------------
 // Reading lines (winboard.cpp)
 

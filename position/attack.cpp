@@ -6,25 +6,23 @@
 #include "position/position.h"
 #include "position/tables.h"
 
-std::array<std::int32_t, 256> rgbfAttack;
-std::array<std::int32_t, 256> rgdsqAttack;
+std::array<std::int32_t, cidxATTACK> rgbfAttack;
+std::array<std::int32_t, cidxATTACK> rgdsqAttack;
 
 void VInitAttackData() {
     rgbfAttack.fill(0);
     rgdsqAttack.fill(0);
-    for (int dsq : {15, 17}) {
-        rgbfAttack[dsq + 128] |= rgbfPiece[pcPAWN * 2 + coWHITE];
-        rgdsqAttack[dsq + 128] = dsq;
-    }
-    for (int dsq : {-15, -17}) {
-        rgbfAttack[dsq + 128] |= rgbfPiece[pcPAWN * 2 + coBLACK];
-        rgdsqAttack[dsq + 128] = dsq;
+    for (int co = coWHITE; co <= coBLACK; co++) {
+        for (int dsq : rgdsqPawnCapture[co]) {
+            rgbfAttack[IdxAttack(dsq)] |= rgbfPiece[pcPAWN * 2 + co];
+            rgdsqAttack[IdxAttack(dsq)] = dsq;
+        }
     }
     for (int pc = pcKNIGHT; pc <= pcKING; pc++) {
-        const int jMax = rgfSlider[pc] ? 7 : 1;
+        const int jMax = rgfSlider[pc] ? csqRAYMAX : 1;
         for (const int* pdsq = rgpdsqPiece[pc]; *pdsq != 0; pdsq++) {
             for (int j = 1; j <= jMax; j++) {
-                const int idx = j * *pdsq + 128;
+                const int idx = IdxAttack(j * *pdsq);
                 rgbfAttack[idx] |= rgbfPiece[pc * 2];
                 rgdsqAttack[idx] = *pdsq;
             }

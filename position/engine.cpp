@@ -9,6 +9,9 @@
 
 namespace {
 
+// A position that has occurred this many times before is a draw by repetition.
+constexpr int csameDRAW = 2;
+
 inline char ChFile(int isq) { return static_cast<char>('a' + FileIsq(isq)); }
 inline char ChRank(int isq) { return static_cast<char>('1' + RankIsq(isq)); }
 
@@ -46,7 +49,7 @@ void VCmToSz(const CM* pcm, char* sz) {
     sz[3] = ChRank(pcm->isqTo);
     int ich = 4;
     if (const int pc = pcm->cmf & cmfPROMOTE)
-        sz[ich++] = szPieceLetters[6 + pc];
+        sz[ich++] = szPieceLetters[cpcKINDS + pc];  // the lower-case letter
     sz[ich] = '\0';
 }
 
@@ -165,9 +168,12 @@ void VDrawCheck(CON* pcon) {
     if (pste->valPawnUs == 0 && pste->valPawnThem == 0) {
         const VAL valUs = pste->valMatUs;
         const VAL valThem = pste->valMatThem;
-        bool fDraw = (valUs == 0 && (valThem == 0 || valThem == 320)) ||
-                     (valUs == 320 && valThem == 0);
-        if (!fDraw && valUs == 320 && valThem == 320) {
+        // Bare kings, or a lone minor piece (knights and bishops weigh the
+        // same); and bishops against each other on squares of one colour.
+        const VAL valMinor = rgvalMat[pcBISHOP];
+        bool fDraw = (valUs == 0 && (valThem == 0 || valThem == valMinor)) ||
+                     (valUs == valMinor && valThem == 0);
+        if (!fDraw && valUs == valMinor && valThem == valMinor) {
             const PI* ppiW = PpiFirstBishop(pcon, coWHITE);
             const PI* ppiB = PpiFirstBishop(pcon, coBLACK);
             fDraw = ppiW != nullptr && ppiB != nullptr &&
@@ -179,7 +185,7 @@ void VDrawCheck(CON* pcon) {
             return;
         }
     }
-    if (pste->plyFifty >= 100) {
+    if (pste->plyFifty >= plyFIFTY) {
         VPrSendResult("1/2-1/2", "Draw by 50-move rule");
         return;
     }
@@ -190,7 +196,7 @@ void VDrawCheck(CON* pcon) {
         for (int i = 0; i < game.ccm; i++)
             if (game.arghashkFull[i] == hashk)
                 cSame++;
-        if (cSame >= 2)
+        if (cSame >= csameDRAW)
             VPrSendResult("1/2-1/2", "Draw by repetition");
     }
 }

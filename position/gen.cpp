@@ -1,5 +1,9 @@
 // gen.cpp: pseudo-legal and legal move generation. Moves are written straight
 // into the shared move stack with their ordering keys, pieces in list order.
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
 #include "position/position.h"
 #include "position/tables.h"
 
@@ -13,14 +17,18 @@ inline CM* PcmEmit(CM* pcm, int isqFrom, int isqTo, std::int32_t iOrder, std::ui
     return pcm + 1;
 }
 
-inline bool FPromotionRank(int isq) { return isq >= 112 || isq <= 7; }
+// Rank 8 or rank 1.
+inline bool FPromotionRank(int isq) { return isq >= isqA8 || isq <= isqH1; }
+
+// Rank 2 or below for White, rank 7 or above for Black: a pawn there has not
+// moved and may step two squares.
+inline bool FPawnStart(int isq, int co) { return co == coWHITE ? isq <= isqH2 : isq >= isqA7; }
 
 template <bool fCapturesOnly>
 inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* pcm) {
     const int isq = ppi->isq;
-    const int dsqPush = co == coWHITE ? 16 : -16;
-    const int rgdsqCap[2] = {co == coWHITE ? 15 : -15, co == coWHITE ? 17 : -17};
-    for (int dsq : rgdsqCap) {
+    const int dsqPush = DsqPawn(co);
+    for (int dsq : rgdsqPawnCapture[co]) {
         const int isqTo = isq + dsq;
         if (!FIsqOnBoard(isqTo))
             continue;
@@ -36,7 +44,7 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
                 pcm = PcmEmit(pcm, isq, isqTo, iOrder, cmfCAPTURE);
             }
         } else if (isqTo == pste->isqEp) {
-            pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE + 100, cmfCAPTURE | cmfEP);
+            pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP);
         }
     }
     if constexpr (fCapturesOnly)
@@ -51,8 +59,7 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
         return pcm;
     }
     pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
-    const bool fStart = co == coWHITE ? isq <= 23 : isq >= 96;
-    if (fStart && pcon->rgsq[isqTo + dsqPush].ppi == nullptr)
+    if (FPawnStart(isq, co) && pcon->rgsq[isqTo + dsqPush].ppi == nullptr)
         pcm = PcmEmit(pcm, isq, isqTo + dsqPush, 0, cmfPAWN2);
     return pcm;
 }
@@ -90,19 +97,36 @@ inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, 
     return pcm;
 }
 
-// A capture's key is 0x20000 plus the victim's value less the mover's kind.
-template <bool fCapturesOnly, int... rgdsq>
-inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, CM* pcm) {
+// The steps or rays of a piece in the order of its direction list (of
+// tables.h, without the list's closing 0), each direction a constant. A
+// capture's key is 0x20000 plus the victim's value less the mover's kind.
+template <bool fCapturesOnly, const auto& rgdsq, std::size_t... idsq>
+inline CM* PcmGenStepsOf(const CON* pcon, const PI* ppi, int co, CM* pcm,
+                         std::index_sequence<idsq...>) {
     const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenStep<fCapturesOnly, rgdsq>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    ((pcm = PcmGenStep<fCapturesOnly, rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
     return pcm;
 }
 
-template <bool fCapturesOnly, int... rgdsq>
-inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, CM* pcm) {
+template <bool fCapturesOnly, const auto& rgdsq, std::size_t... idsq>
+inline CM* PcmGenSlidesOf(const CON* pcon, const PI* ppi, int co, CM* pcm,
+                          std::index_sequence<idsq...>) {
     const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenRay<fCapturesOnly, rgdsq>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    ((pcm = PcmGenRay<fCapturesOnly, rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
     return pcm;
+}
+
+template <const auto& rgdsq>
+using IDSQS = std::make_index_sequence<std::size(rgdsq) - 1>;
+
+template <bool fCapturesOnly, const auto& rgdsq>
+inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, CM* pcm) {
+    return PcmGenStepsOf<fCapturesOnly, rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
+}
+
+template <bool fCapturesOnly, const auto& rgdsq>
+inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, CM* pcm) {
+    return PcmGenSlidesOf<fCapturesOnly, rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
 }
 
 struct CASTLE {
@@ -112,8 +136,8 @@ struct CASTLE {
     int isqTo;     // king's target, must be empty
 };
 inline constexpr CASTLE rgcastle[2][2] = {
-    {{cfE1G1, isqF1, isqG1, isqG1}, {cfE1C1, isqD1, 1, isqC1}},
-    {{cfE8G8, isqF8, isqG8, isqG8}, {cfE8C8, isqD8, 113, isqC8}},
+    {{cfE1G1, isqF1, isqG1, isqG1}, {cfE1C1, isqD1, isqB1, isqC1}},
+    {{cfE8G8, isqF8, isqG8, isqG8}, {cfE8C8, isqD8, isqB8, isqC8}},
 };
 
 CM* PcmGenCastling(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* pcm) {
@@ -145,22 +169,22 @@ void VGenMovesT(CON* pcon, STE* pste) {
             pcm = PcmGenPawn<fCapturesOnly>(pcon, pste, ppi, co, pcm);
             break;
         case pcKNIGHT:
-            pcm = PcmGenSteps<fCapturesOnly, 14, 31, 33, 18, -14, -31, -33, -18>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<fCapturesOnly, rgdsqKnight>(pcon, ppi, co, pcm);
             break;
         case pcKING:
             if constexpr (!fCapturesOnly)
                 if (!pste->fInCheck)
                     pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
-            pcm = PcmGenSteps<fCapturesOnly, -1, 1, 16, -16, 15, 17, -15, -17>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<fCapturesOnly, rgdsqQueen>(pcon, ppi, co, pcm);
             break;
         case pcBISHOP:
-            pcm = PcmGenSlides<fCapturesOnly, 15, 17, -15, -17>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<fCapturesOnly, rgdsqBishop>(pcon, ppi, co, pcm);
             break;
         case pcROOK:
-            pcm = PcmGenSlides<fCapturesOnly, -1, 1, 16, -16>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<fCapturesOnly, rgdsqRook>(pcon, ppi, co, pcm);
             break;
         default:
-            pcm = PcmGenSlides<fCapturesOnly, -1, 1, 16, -16, 15, 17, -15, -17>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<fCapturesOnly, rgdsqQueen>(pcon, ppi, co, pcm);
             break;
         }
     }

@@ -4,21 +4,31 @@
 #include "platform/winlayer.h"
 #include "position/position.h"
 
-HASHK rghashkPc[6][2][csqBOARD];
-HASHK rghashkEp[8];
-HASHK rghashkCf[17];
+HASHK rghashkPc[cpcKINDS][2][csqBOARD];
+HASHK rghashkEp[cfileBOARD];
+HASHK rghashkCf[chashkCF];
 
-// Castling rights that survive a move from or to each square.
-const std::int32_t rgcfMask[csqBOARD] = {
-    13, 15, 15, 15, 12, 15, 15, 14, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-     7, 15, 15, 15,  3, 15, 15, 11, 15, 15, 15, 15, 15, 15, 15, 15,
-};
+namespace {
+
+// A move from or to a king's or a rook's starting square ends the rights
+// that need that piece there.
+constexpr std::array<std::int32_t, csqBOARD> RgcfMask() {
+    std::array<std::int32_t, csqBOARD> rgcf{};
+    rgcf.fill(cfALL);
+    rgcf[isqA1] = cfALL & ~cfE1C1;
+    rgcf[isqE1] = cfALL & ~(cfE1G1 | cfE1C1);
+    rgcf[isqH1] = cfALL & ~cfE1G1;
+    rgcf[isqA8] = cfALL & ~cfE8C8;
+    rgcf[isqE8] = cfALL & ~(cfE8G8 | cfE8C8);
+    rgcf[isqH8] = cfALL & ~cfE8G8;
+    return rgcf;
+}
+static_assert(RgcfMask()[isqA1] == 13 && RgcfMask()[isqE1] == 12 && RgcfMask()[isqH1] == 14);
+static_assert(RgcfMask()[isqA8] == 7 && RgcfMask()[isqE8] == 3 && RgcfMask()[isqH8] == 11);
+
+}  // namespace
+
+constinit const std::array<std::int32_t, csqBOARD> rgcfMask = RgcfMask();
 
 namespace {
 
@@ -54,7 +64,7 @@ HASHK HashkFull(CON* pcon, STE* pste) {
     VGenLegalMoves(pcon, pste);
     for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
         if (pcm->cmf & cmfEP) {
-            hashk ^= rghashkEp[pste->isqEp & 15];
+            hashk ^= rghashkEp[FileIsq(pste->isqEp)];
             break;
         }
     }

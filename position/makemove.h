@@ -1,9 +1,33 @@
 // makemove.h: making and unmaking a move in place, with incremental keys and
 // material; inline so the search pays no call. The next ply's state is
 // written into the next STE, so unmake restores only board and lists.
+// Debug builds check the whole position after every make and unmake.
 #pragma once
 
+#include "frontend/prot_i.h"
 #include "position/position.h"
+
+// The rook's move in each castling, found by the king's target square: the
+// one table that both make and unmake read.
+struct CASTLEROOK {
+    int isqKingTo;
+    int isqRookFrom;
+    int isqRookTo;
+};
+inline constexpr CASTLEROOK rgcastlerook[4] = {
+    {isqG1, isqH1, isqF1},
+    {isqC1, isqA1, isqD1},
+    {isqG8, isqH8, isqF8},
+    {isqC8, isqA8, isqD8},
+};
+
+// The row of a castling by its king's target; any other target is a fault.
+inline const CASTLEROOK* PcastlerookOf(int isqKingTo) {
+    const CASTLEROOK* pcastlerook =
+        &rgcastlerook[(isqKingTo >= isqA8 ? 2 : 0) + (FileIsq(isqKingTo) == fileC ? 1 : 0)];
+    Assert(pcastlerook->isqKingTo == isqKingTo);
+    return pcastlerook;
+}
 
 inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     STE* psteNext = pste + 1;
@@ -25,7 +49,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     if (cmf & cmfCAPTURE) {
         PI* ppiVictim;
         if (cmf & cmfEP) {
-            const int isqVictim = pste->isqEp + (co == coWHITE ? -16 : 16);
+            const int isqVictim = pste->isqEp - DsqPawn(co);
             ppiVictim = pcon->rgsq[isqVictim].ppi;
             pcon->rgsq[isqVictim].ppi = nullptr;
         } else {
@@ -55,34 +79,53 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     }
 
     if (cmf & cmfCASTLE) {
-        int isqRookFrom, isqRookTo;
-        switch (isqTo) {
-        case isqC1: isqRookFrom = isqA1; isqRookTo = isqD1; break;
-        case isqG1: isqRookFrom = isqH1; isqRookTo = isqF1; break;
-        case isqC8: isqRookFrom = isqA8; isqRookTo = isqD8; break;
-        default: isqRookFrom = isqH8; isqRookTo = isqF8; break;
-        }
+        const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);
+        const int isqRookFrom = pcastlerook->isqRookFrom;
+        const int isqRookTo = pcastlerook->isqRookTo;
         PI* ppiRook = pcon->rgsq[isqRookFrom].ppi;
         pcon->rgsq[isqRookFrom].ppi = nullptr;
         pcon->rgsq[isqRookTo].ppi = ppiRook;
         ppiRook->isq = isqRookTo;
         hashk ^= rghashkPc[pcROOK][co][isqRookFrom] ^ rghashkPc[pcROOK][co][isqRookTo];
-        psteNext->hashk = hashk;
-        return;
-    }
-    if (const int pcPromote = cmf & cmfPROMOTE) {
-        psteNext->valPawnThem -= 100;
+    } else if (const int pcPromote = cmf & cmfPROMOTE) {
+        psteNext->valPawnThem -= rgvalPawnMat[pcPAWN];
         ppi->pc = pcPromote;
         ppi->val = rgvalPc[pcPromote];
         psteNext->valMatThem += rgvalMat[pcPromote];
         hashk ^= rghashkPc[pcPAWN][co][isqTo] ^ rghashkPc[pcPromote][co][isqTo];
         psteNext->hashkPawn ^= rghashkPc[pcPAWN][co][isqTo];
-        psteNext->hashk = hashk;
-        return;
+    } else if (cmf & cmfPAWN2) {
+        psteNext->isqEp = isqTo - DsqPawn(co);
     }
     psteNext->hashk = hashk;
-    if (cmf & cmfPAWN2)
-        psteNext->isqEp = isqTo + (co == coWHITE ? -16 : 16);
+    AssertDebug(FPositionOk(pcon, psteNext));
+}
+
+// The null move: the side to move passes. The next entry is this position
+// with the other side to move and no en-passant square; nothing on the board
+// changes, so the unmake has nothing to restore. The next entry's list
+// starts where this entry's would (nothing has been generated here), and
+// the side now to move is not in check: it was the side not to move, whose
+// king the search never leaves attacked.
+inline void VMakeNullMoveInline(CON* pcon, STE* pste) {
+    STE* psteNext = pste + 1;
+    psteNext->isqEp = isqNIL;
+    psteNext->cf = pste->cf;
+    psteNext->plyFifty = pste->plyFifty + 1;
+    psteNext->pcmFirst = pste->pcmFirst;
+    psteNext->fNull = 1;
+    psteNext->fInCheck = 0;
+    psteNext->hashk = pste->hashk ^ hashkSIDE;
+    psteNext->hashkPawn = pste->hashkPawn;
+    psteNext->valMatUs = pste->valMatThem;
+    psteNext->valMatThem = pste->valMatUs;
+    psteNext->valPawnUs = pste->valPawnThem;
+    psteNext->valPawnThem = pste->valPawnUs;
+    AssertDebug(FPositionOk(pcon, psteNext));
+}
+
+inline void VUnmakeNullMoveInline(CON* pcon, STE* pste) {
+    AssertDebug(FPositionOk(pcon, pste));
 }
 
 inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
@@ -97,21 +140,16 @@ inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         PI* ppiVictim = pste->ppiCaptured;
         ppiVictim->fCaptured = 0;
         pcon->rgsq[ppiVictim->isq].ppi = ppiVictim;
-    } else if (cmf & cmfCASTLE) {
-        int isqRookFrom, isqRookTo;  // where the rook went, where it came from
-        switch (isqTo) {
-        case isqC1: isqRookFrom = isqD1; isqRookTo = isqA1; break;
-        case isqG1: isqRookFrom = isqF1; isqRookTo = isqH1; break;
-        case isqC8: isqRookFrom = isqD8; isqRookTo = isqA8; break;
-        default: isqRookFrom = isqF8; isqRookTo = isqH8; break;
-        }
-        PI* ppiRook = pcon->rgsq[isqRookFrom].ppi;
-        ppiRook->isq = pcon->rgsq[isqRookTo].isq;
-        pcon->rgsq[isqRookTo].ppi = ppiRook;
-        pcon->rgsq[isqRookFrom].ppi = nullptr;
+    } else if (cmf & cmfCASTLE) {  // the rook goes back from its target to its corner
+        const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);
+        PI* ppiRook = pcon->rgsq[pcastlerook->isqRookTo].ppi;
+        ppiRook->isq = pcon->rgsq[pcastlerook->isqRookFrom].isq;
+        pcon->rgsq[pcastlerook->isqRookFrom].ppi = ppiRook;
+        pcon->rgsq[pcastlerook->isqRookTo].ppi = nullptr;
     }
     if (cmf & cmfPROMOTE) {
         ppi->pc = pcPAWN;
         ppi->val = rgvalPc[pcPAWN];
     }
+    AssertDebug(FPositionOk(pcon, pste));
 }

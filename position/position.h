@@ -14,20 +14,36 @@ using HASHK = std::uint64_t;
 // Colours and piece kinds are array indices: unscoped on purpose.
 enum : int { coWHITE = 0, coBLACK = 1 };
 enum : int { pcPAWN = 0, pcKNIGHT, pcBISHOP, pcROOK, pcQUEEN, pcKING };
+inline constexpr int cpcKINDS = 6;
+
+// Files a-h, ranks 1-8 (rank 1 is White's first rank).
+enum : int { fileA = 0, fileB, fileC, fileD, fileE, fileF, fileG, fileH };
+enum : int { rank1 = 0, rank2, rank3, rank4, rank5, rank6, rank7, rank8 };
+inline constexpr int cfileBOARD = 8, crankBOARD = 8;
 
 inline constexpr int isqNIL = -1;
-inline constexpr int isqA1 = 0, isqC1 = 2, isqD1 = 3, isqE1 = 4, isqF1 = 5,
+inline constexpr int isqA1 = 0, isqB1 = 1, isqC1 = 2, isqD1 = 3, isqE1 = 4, isqF1 = 5,
                      isqG1 = 6, isqH1 = 7;
-inline constexpr int isqA8 = 112, isqC8 = 114, isqD8 = 115, isqE8 = 116,
+inline constexpr int isqH2 = 23, isqA7 = 96;
+inline constexpr int isqA8 = 112, isqB8 = 113, isqC8 = 114, isqD8 = 115, isqE8 = 116,
                      isqF8 = 117, isqG8 = 118, isqH8 = 119;
 
 constexpr bool FIsqOnBoard(int isq) { return (isq & 0x88) == 0; }
 constexpr int FileIsq(int isq) { return isq & 15; }
 constexpr int RankIsq(int isq) { return isq >> 4; }
 constexpr int IsqFileRank(int file, int rank) { return rank * 16 + file; }
+static_assert(IsqFileRank(fileH, rank2) == isqH2 && IsqFileRank(fileA, rank7) == isqA7);
+static_assert(IsqFileRank(fileB, rank8) == isqB8 && IsqFileRank(fileH, rank8) == isqH8);
+
+// Steps on the board: one file to the right, one rank towards Black.
+inline constexpr int dsqFILE = 1;
+inline constexpr int dsqRANK = 16;
+// The step of a pawn of colour co.
+constexpr int DsqPawn(int co) { return co == coWHITE ? dsqRANK : -dsqRANK; }
 
 // Castling rights.
 inline constexpr int cfE1G1 = 1, cfE1C1 = 2, cfE8G8 = 4, cfE8C8 = 8;
+inline constexpr int cfALL = cfE1G1 | cfE1C1 | cfE8G8 | cfE8C8;
 
 // Move flags.
 inline constexpr std::uint32_t cmfPROMOTE = 0x0F;
@@ -42,10 +58,11 @@ inline constexpr std::int32_t iorderQUEEN = 0x10000;
 inline constexpr std::int32_t iorderHASH = 0x40000;
 inline constexpr std::int32_t iorderPV = 0x80000;
 
-inline constexpr std::array<VAL, 6> rgvalPc{100, 320, 320, 550, 950, 10000};
-inline constexpr std::array<VAL, 6> rgvalMat{0, 320, 320, 550, 950, 0};
-inline constexpr std::array<VAL, 6> rgvalPawnMat{100, 0, 0, 0, 0, 0};
+inline constexpr std::array<VAL, cpcKINDS> rgvalPc{100, 320, 320, 550, 950, 10000};
+inline constexpr std::array<VAL, cpcKINDS> rgvalMat{0, 320, 320, 550, 950, 0};
+inline constexpr std::array<VAL, cpcKINDS> rgvalPawnMat{100, 0, 0, 0, 0, 0};
 static_assert(rgvalPc[pcKNIGHT] == rgvalPc[pcBISHOP]);  // a lone minor sums to 320
+static_assert(rgvalMat[pcKNIGHT] == rgvalMat[pcBISHOP]);
 
 inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
 
@@ -53,6 +70,9 @@ inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
 inline constexpr VAL valMATE = 32767;
 inline constexpr VAL valMATEBAND = 32267;
 inline constexpr VAL valINFINITY = 40000;
+
+// Half-moves without a capture or a pawn move that make a draw.
+inline constexpr int plyFIFTY = 100;
 
 // Sizes of the fixed arrays.
 inline constexpr int cpiMAX = 16;
@@ -139,9 +159,11 @@ struct CON {  // the engine context: one static block for the whole process
     std::array<STE, csteMAX> rgste;
     std::array<CM, ccmSTACK> rgcm;
     std::array<HASHK, chashkREP> rghashkRep;
+    std::int32_t crepUsed;  // keys in rghashkRep (search/rep.h)
     char szPonder[16];
     std::int32_t fAbort;
     std::int32_t fTimeout;
+    std::int32_t fLegalRoot;  // the search's root is legal (search/movecheck.h)
     std::int32_t fPost;
     std::int32_t fPonder;
     std::int32_t fLowPriority;
@@ -193,12 +215,16 @@ struct SAN {
 };
 inline constexpr int sanfFILE = 1, sanfRANK = 2, sanfCHECK = 4, sanfMATE = 8;
 
-// Random keys (makemove).
-extern HASHK rghashkPc[6][2][csqBOARD];
-extern HASHK rghashkEp[8];
-extern HASHK rghashkCf[17];
+// Random keys (makemove): by kind, colour and square; by the file of the
+// en-passant square; by the castling rights (one more key is drawn than
+// there are values of the rights, and never used).
+inline constexpr int chashkCF = cfALL + 2;
+extern HASHK rghashkPc[cpcKINDS][2][csqBOARD];
+extern HASHK rghashkEp[cfileBOARD];
+extern HASHK rghashkCf[chashkCF];
 inline constexpr HASHK hashkSIDE = 0x21D420B884CD6731ULL;
-extern const std::int32_t rgcfMask[csqBOARD];
+// Castling rights that survive a move from or to each square.
+extern const std::array<std::int32_t, csqBOARD> rgcfMask;
 
 // initcon
 int FInitCon(CON* pcon, const char* szFen);

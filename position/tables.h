@@ -8,18 +8,31 @@
 #include "position/position.h"
 
 // Direction lists, each ended by 0; their order is the generation order.
+// The king steps in the queen's directions.
 inline constexpr int rgdsqKnight[] = {14, 31, 33, 18, -14, -31, -33, -18, 0};
 inline constexpr int rgdsqBishop[] = {15, 17, -15, -17, 0};
 inline constexpr int rgdsqRook[] = {-1, 1, 16, -16, 0};
 inline constexpr int rgdsqQueen[] = {-1, 1, 16, -16, 15, 17, -15, -17, 0};
-inline constexpr const int* rgpdsqPiece[6] = {nullptr, rgdsqKnight, rgdsqBishop,
-                                              rgdsqRook, rgdsqQueen, rgdsqQueen};
-// Attack bit of a piece, indexed by kind * 2 + colour.
-inline constexpr std::int32_t rgbfPiece[12] = {1, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64};
-inline constexpr bool rgfSlider[6] = {false, false, true, true, true, false};
+inline constexpr const int* rgpdsqPiece[cpcKINDS] = {nullptr, rgdsqKnight, rgdsqBishop,
+                                                     rgdsqRook, rgdsqQueen, rgdsqQueen};
+// A pawn's two capture steps by colour, in generation order.
+inline constexpr int rgdsqPawnCapture[2][2] = {{dsqRANK - dsqFILE, dsqRANK + dsqFILE},
+                                               {-dsqRANK + dsqFILE, -dsqRANK - dsqFILE}};
+static_assert(rgdsqBishop[0] == rgdsqPawnCapture[coWHITE][0] &&
+              rgdsqBishop[1] == rgdsqPawnCapture[coWHITE][1]);
+// The longest ray a slider can attack along.
+inline constexpr int csqRAYMAX = 7;
 
-extern std::array<std::int32_t, 256> rgbfAttack;
-extern std::array<std::int32_t, 256> rgdsqAttack;
+// Attack bit of a piece, indexed by kind * 2 + colour.
+inline constexpr std::int32_t rgbfPiece[cpcKINDS * 2] = {1, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64};
+inline constexpr bool rgfSlider[cpcKINDS] = {false, false, true, true, true, false};
+
+// The attack tables are indexed by the square difference target - attacker,
+// offset to be non-negative.
+inline constexpr int cidxATTACK = 256;
+constexpr int IdxAttack(int dsq) { return dsq + cidxATTACK / 2; }
+extern std::array<std::int32_t, cidxATTACK> rgbfAttack;
+extern std::array<std::int32_t, cidxATTACK> rgdsqAttack;
 
 // Whether a piece of colour co attacks isq on the current board.
 inline int FAttackedInline(const CON* pcon, int isq, int co) {
@@ -28,7 +41,7 @@ inline int FAttackedInline(const CON* pcon, int isq, int co) {
     for (; ppi < ppiEnd; ppi++) {
         if (ppi->fCaptured)
             continue;
-        const int idx = isq - ppi->isq + 128;
+        const int idx = IdxAttack(isq - ppi->isq);
         if ((rgbfAttack[idx] & rgbfPiece[ppi->pc * 2 + co]) == 0)
             continue;
         if (!rgfSlider[ppi->pc])

@@ -1,41 +1,60 @@
 // validate.cpp: a whole-position check that rebuilds what the incremental
 // code keeps (board references, list invariants, keys, material) from scratch.
+// Debug builds run it after every make and unmake (makemove.h), so it reads
+// the arrays through plain pointers: an unoptimised build pays no call per
+// element there, and every index is checked before it is used.
 #include "position/position.h"
 
 int FPositionOk(const CON* pcon, const STE* pste) {
+    // Entry 0 is the game position: nothing in it is captured. Above it lies
+    // a search line, on which a king too can be captured: the quiescence
+    // search tries every capture, and a set-up position may leave the side
+    // not to move in check.
+    const bool fLine = pste != pcon->rgste.data();
+    const SQ* rgsq = pcon->rgsq.data();
+    const VAL* rgvalPcT = rgvalPc.data();
+    const VAL* rgvalMatT = rgvalMat.data();
+    const VAL* rgvalPawnMatT = rgvalPawnMat.data();
     HASHK hashk = pste->co == coBLACK ? hashkSIDE : 0;
     HASHK hashkPawn = 0;
     VAL rgvalMatSum[2] = {0, 0};
     VAL rgvalPawnSum[2] = {0, 0};
     int cOccupied = 0;
     for (int co = coWHITE; co <= coBLACK; co++) {
-        if (pcon->rgcpi[co] < 1 || pcon->rgcpi[co] > cpiMAX)
+        const int cpi = pcon->rgcpi.data()[co];
+        if (cpi < 1 || cpi > cpiMAX)
             return 0;
-        const PI& piKing = pcon->rgpi[co][0];
-        if (piKing.pc != pcKING || piKing.fCaptured)
-            return 0;
-        for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
-            const PI& pi = pcon->rgpi[co][ipi];
-            if (pi.fCaptured)
-                continue;
-            if (pi.co != co || pi.pc < pcPAWN || pi.pc > pcKING || !FIsqOnBoard(pi.isq) ||
-                pi.val != rgvalPc[pi.pc] || pcon->rgsq[pi.isq].ppi != &pi)
+        const PI* ppi = pcon->rgpi.data()[co].data();
+        for (int ipi = 0; ipi < cpi; ipi++, ppi++) {
+            // A piece of the list's colour with the value of its kind, on a
+            // square of the board; slot 0 and no other holds the king.
+            const int pc = ppi->pc;
+            if (ppi->co != co || pc < pcPAWN || pc > pcKING || (ppi->isq & 0x88) != 0 ||
+                ppi->val != rgvalPcT[pc] || (pc == pcKING) != (ipi == 0))
                 return 0;
-            if (pi.pc == pcKING && ipi != 0)
+            // A captured entry (only on a search line) is off the board:
+            // its cell no longer refers to it. Any other entry's cell does.
+            if (ppi->fCaptured) {
+                if (!fLine || rgsq[ppi->isq].ppi == ppi)
+                    return 0;
+                continue;
+            }
+            if (rgsq[ppi->isq].ppi != ppi)
                 return 0;
             cOccupied++;
-            hashk ^= rghashkPc[pi.pc][co][pi.isq];
-            if (pi.pc == pcPAWN)
-                hashkPawn ^= rghashkPc[pi.pc][co][pi.isq];
-            rgvalMatSum[co] += rgvalMat[pi.pc];
-            rgvalPawnSum[co] += rgvalPawnMat[pi.pc];
+            const HASHK hashkPiece = rghashkPc[pc][co][ppi->isq];
+            hashk ^= hashkPiece;
+            if (pc == pcPAWN)
+                hashkPawn ^= hashkPiece;
+            rgvalMatSum[co] += rgvalMatT[pc];
+            rgvalPawnSum[co] += rgvalPawnMatT[pc];
         }
     }
     for (int isq = 0; isq < csqBOARD; isq++) {
-        if (pcon->rgsq[isq].isq != isq)
+        if (rgsq[isq].isq != isq)
             return 0;
-        if (pcon->rgsq[isq].ppi != nullptr) {
-            if (!FIsqOnBoard(isq))
+        if (rgsq[isq].ppi != nullptr) {
+            if ((isq & 0x88) != 0)
                 return 0;
             cOccupied--;
         }

@@ -19,6 +19,22 @@ constexpr int cmoveCONTROLMAX = ccmGAME / 2;
 
 int TmInControl(int tm) { return tm < 0 ? 0 : (tm > tmCONTROLMAX ? tmCONTROLMAX : tm); }
 
+// At a fixed time per move the search stops a tenth short, at most this much.
+constexpr std::uint32_t tmFIXEDMARGINMAX = 1000;
+// With an increment, the clock time the target is measured against is the
+// increment and this much, or six increments when that is more.
+constexpr std::uint32_t tmINCCUSHION = 30000;
+// Without an increment, the share of the clock by its size: a thirtieth from
+// tmCLOCKLONG on, a fortieth above tmCLOCKSHORT, else a sixtieth.
+constexpr std::uint32_t tmCLOCKLONG = 600000;
+constexpr std::uint32_t tmCLOCKSHORT = 60000;
+// Below this much on the clock there is no reserve.
+constexpr std::uint32_t tmRESERVEMIN = 20000;
+
+// Room for the variation text: the whole thinking line must fit one output
+// line, so the variation is cut at a move boundary before that.
+constexpr int cchPVTEXT = cchLINE - 64;
+
 }  // namespace
 
 void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc) {
@@ -46,7 +62,8 @@ void VSetTime(CON* pcon) {
         // short of it (at most a second), so that the unwinding, the move line
         // and the pipe to the interface fit before its clock runs out.
         const std::uint32_t tmMove = static_cast<std::uint32_t>(pcon->tmTc);
-        const std::uint32_t tmMargin = tmMove / 10 < 1000 ? tmMove / 10 : 1000;
+        const std::uint32_t tmTenth = tmMove / 10;
+        const std::uint32_t tmMargin = tmTenth < tmFIXEDMARGINMAX ? tmTenth : tmFIXEDMARGINMAX;
         pcon->tmEnd = pcon->tmStart + (tmMove - tmMargin);
         pcon->tmExtra = 0;
         return;
@@ -54,16 +71,17 @@ void VSetTime(CON* pcon) {
     case tckINC: {
         const std::uint32_t tmInc = static_cast<std::uint32_t>(pcon->tmInc);
         if (tmInc > 0) {
-            const std::uint32_t tmK = tmInc + 30000 > 6 * tmInc ? tmInc + 30000 : 6 * tmInc;
+            const std::uint32_t tmK =
+                tmInc + tmINCCUSHION > 6 * tmInc ? tmInc + tmINCCUSHION : 6 * tmInc;
             if (tmClock >= tmK)
                 tmTarget = tmInc + (tmClock - tmK) / 20;
             else
                 tmTarget = tmInc - (tmK - tmClock) / 10;
             if (static_cast<std::int32_t>(tmTarget) < static_cast<std::int32_t>(tmInc / 2))
                 tmTarget = tmInc / 2;
-        } else if (tmClock >= 600000) {
+        } else if (tmClock >= tmCLOCKLONG) {
             tmTarget = tmClock / 30;
-        } else if (tmClock > 60000) {
+        } else if (tmClock > tmCLOCKSHORT) {
             tmTarget = tmClock / 40;
         } else {
             tmTarget = tmClock / 60;
@@ -85,23 +103,12 @@ void VSetTime(CON* pcon) {
     const std::uint32_t tmHalf = tmClock / 2;
     if (tmTarget > tmHalf)
         tmTarget = tmHalf;
-    std::uint32_t tmReserve = tmClock < 20000 ? 0 : 3 * tmTarget;
+    std::uint32_t tmReserve = tmClock < tmRESERVEMIN ? 0 : 3 * tmTarget;
     if (tmTarget + tmReserve > tmHalf)
         tmReserve = tmHalf - tmTarget;
     pcon->tmExtra = tmReserve;
     pcon->tmEnd = pcon->tmStart + tmTarget;
 }
-
-namespace {
-
-// Room for the variation text: the whole thinking line must fit one output
-// line, so the variation is cut at a move boundary before that.
-constexpr int cchPVTEXT = cchLINE - 64;
-
-// More than any position's pseudo-legal moves.
-constexpr int ccmREPLYROOM = 320;
-
-}  // namespace
 
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
     pcon->valLast = val;
@@ -125,7 +132,7 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
             VGenMoves(pcon, pste, 0);
         // The check mark may list the replies above this list: the text
         // ends here when the move stack has no room left for them.
-        if ((pste + 1)->pcmFirst + ccmREPLYROOM > pcon->rgcm.data() + ccmSTACK)
+        if ((pste + 1)->pcmFirst + ccmROOM > pcon->rgcm.data() + ccmSTACK)
             break;
         SAN san;
         char szSan[16];

@@ -19,6 +19,7 @@ bool fHasheWritten = false;  // something has been stored since the last clear
 
 // The largest table the doubling can size: 2^24 buckets, 2^29 bytes.
 constexpr std::uint32_t cbucketMAX = 1u << 24;
+static_assert(static_cast<std::uint64_t>(cbBUCKET) * cbucketMAX == 1u << 29);
 
 // The value an entry gives against the window, if any.
 inline bool FBound(const HASHE* phashe, VAL valAlpha, VAL valBeta, VAL* pval) {
@@ -56,7 +57,7 @@ inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8
         phashe->isqTo = static_cast<std::int8_t>(pcm->isqTo);
         phashe->pcPromote = static_cast<std::int8_t>(pcm->cmf & cmfPROMOTE);
     } else if (phashe->hashk != hashk) {
-        phashe->isqFrom = -1;
+        phashe->isqFrom = isqNIL;
     }
     phashe->hashk = hashk;
 }
@@ -66,12 +67,12 @@ inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8
 int FInitHashe(CON*, std::int32_t cbMax) {
     const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
     std::uint32_t n = 1;
-    while (n < cbucketMAX && 64ULL * n <= cbBudget)
+    while (n < cbucketMAX && 2ULL * cbBUCKET * n <= cbBudget)
         n *= 2;
-    const int cb = static_cast<int>(32ULL * n);
+    const int cb = static_cast<int>(static_cast<std::uint64_t>(cbBUCKET) * n);
     // A budget that would double the largest table is cut, and says so.
     VPrSendComment("%d bytes main hash memory%s", cb,
-                   64ULL * n <= cbBudget ? " (cut to the largest table)" : "");
+                   2ULL * cbBUCKET * n <= cbBudget ? " (cut to the largest table)" : "");
     VFreeZeroed(rghashe, sizeof(HASHE) * 2ULL * cbucket);  // a second start-up (the tests)
     rghashe = static_cast<HASHE*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     cbucket = 0;
@@ -110,20 +111,28 @@ int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
         if (phashe1->plyDepth >= pste->plyDepth &&
             FBound(phashe1, pste->valAlpha, pste->valBeta, pval))
             return fCutoffAllowed;
-        if (phashe1->isqFrom != -1)
+        if (phashe1->isqFrom != isqNIL)
             pste->phashe1 = phashe1;
     }
     if (phashe0->hashk == hashk) {
         if (phashe0->plyDepth >= pste->plyDepth &&
             FBound(phashe0, pste->valAlpha, pste->valBeta, pval))
             return fCutoffAllowed;
-        if (phashe0->isqFrom != -1 && (pste->phashe1 == nullptr || !FSameMove(phashe0, phashe1)))
+        if (phashe0->isqFrom != isqNIL &&
+            (pste->phashe1 == nullptr || !FSameMove(phashe0, phashe1)))
             pste->phashe0 = phashe0;
     }
     return 0;
 }
 
 void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
+    // A store needs the table, a bound kind, a score inside the search's
+    // window, a depth the entry's 8 bits hold, and a move on the board.
+    AssertDebug(rghashe != nullptr);
+    AssertDebug(hbfKind == hbfUPPER || hbfKind == hbfLOWER || hbfKind == hbfEXACT);
+    AssertDebug(val >= -valINFINITY && val <= valINFINITY);
+    AssertDebug(pste->plyDepth >= 0 && pste->plyDepth <= INT8_MAX);
+    AssertDebug(pcm == nullptr || (FIsqOnBoard(pcm->isqFrom) && FIsqOnBoard(pcm->isqTo)));
     fHasheWritten = true;
     std::int16_t valStore = static_cast<std::int16_t>(val);
     std::uint8_t hbf = static_cast<std::uint8_t>(hbfKind);

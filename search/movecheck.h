@@ -21,7 +21,7 @@ inline bool FLegalRoot(const CON* pcon, const STE* pste) {
 // Whether the first piece beyond isqFrom, seen from isqKing, is a slider of
 // coAttacker moving along that line.
 inline bool FAttackThrough(const CON* pcon, int isqKing, int isqFrom, int coAttacker) {
-    const int idx = isqKing - isqFrom + 128;
+    const int idx = IdxAttack(isqKing - isqFrom);
     const std::int32_t bf = rgbfAttack[idx];
     if ((bf & (rgbfPiece[pcBISHOP * 2] | rgbfPiece[pcROOK * 2])) == 0)
         return false;
@@ -40,7 +40,7 @@ inline bool FAttackThrough(const CON* pcon, int isqKing, int isqFrom, int coAtta
 
 // Whether the piece of kind pc and colour co on isqTo attacks isqKing.
 inline bool FAttackFrom(const CON* pcon, int isqKing, int isqTo, int pc, int co) {
-    const int idx = isqKing - isqTo + 128;
+    const int idx = IdxAttack(isqKing - isqTo);
     if ((rgbfAttack[idx] & rgbfPiece[pc * 2 + co]) == 0)
         return false;
     if (!rgfSlider[pc])

@@ -5,9 +5,8 @@
 // At least one slot always stays empty, so every probe ends.
 #pragma once
 
+#include "frontend/prot_i.h"
 #include "position/position.h"
-
-extern int crepUsed;  // keys in the table
 
 inline bool FRepFind(const CON* pcon, HASHK hashk) {
     for (unsigned i = hashk & (chashkREP - 1);; i = (i + 1) & (chashkREP - 1)) {
@@ -21,23 +20,27 @@ inline bool FRepFind(const CON* pcon, HASHK hashk) {
 
 // Enters a key at the first empty slot; false when the table is too full.
 inline bool FRepInsert(CON* pcon, HASHK hashk) {
-    if (crepUsed >= chashkREP - 1)
+    // 0 marks an empty slot and cannot be entered; the count stays in range.
+    AssertDebug(hashk != 0);
+    AssertDebug(pcon->crepUsed >= 0 && pcon->crepUsed < chashkREP);
+    if (pcon->crepUsed >= chashkREP - 1)
         return false;
     unsigned i = hashk & (chashkREP - 1);
     while (pcon->rghashkRep[i] != 0)
         i = (i + 1) & (chashkREP - 1);
     pcon->rghashkRep[i] = hashk;
-    crepUsed++;
+    pcon->crepUsed++;
     return true;
 }
 
 // Clears the first slot holding the key (which must be there).
 inline void VRepRemove(CON* pcon, HASHK hashk) {
+    AssertDebug(pcon->crepUsed > 0);
     unsigned i = hashk & (chashkREP - 1);
     while (pcon->rghashkRep[i] != hashk)
         i = (i + 1) & (chashkREP - 1);
     pcon->rghashkRep[i] = 0;
-    crepUsed--;
+    pcon->crepUsed--;
 }
 
 // Empties the table.

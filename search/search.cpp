@@ -1,7 +1,7 @@
 // search.cpp: the main alpha-beta search (fail-hard, full window at every
 // node, null move, check extension, two-entry transposition table,
 // repetition table, partial selection sort) and the capture-only
-// quiescence search below it. Every 2000 nodes (of either search) the
+// quiescence search below it. Every cnodePOLL nodes (of either search) the
 // search looks for a command from the front end and checks the clock.
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr std::uint64_t cnodePOLL = 2000;
-
-// Set at the root: whether the fast attack tests of movecheck.h apply.
-bool fLegalRoot = false;
-
 // Guards for lines that would run off the state stack or the move stack
 // (long check-extension or capture sequences). They never act in a search
 // that stays inside the stacks, so they change no result there: near the
@@ -25,7 +20,26 @@ bool fLegalRoot = false;
 // quiescence search stops at its stand-pat score.
 constexpr int plySEARCHMAX = csteMAX - 8;
 constexpr int plyQUIESCEMAX = csteMAX - 2;
-constexpr int ccmROOM = 320;  // more than any position's pseudo-legal moves
+
+// Moves of a node that are chosen by key before they are searched; the
+// later moves are taken in the order the list then has.
+constexpr int icmSELECTED = 5;
+
+// The table may cut a node off from this ply on: never the root's replies.
+constexpr int plyCUTOFFMIN = 2;
+
+// The null move: the reduction of its search, and the most non-pawn
+// material (a lone rook) with which it is not tried, for fear of zugzwang.
+constexpr int plyNULLREDUCTION = 3;
+constexpr VAL valNULLMATMIN = rgvalMat[pcROOK];
+
+// When the clock runs out while the root has failed high or low, the search
+// still ends at once when the score is clear either way: more than a minor
+// piece down, or a rook or more up. Otherwise it goes on with the reserve,
+// half of it at a time while the reserve is at least tmEXTRASTEP.
+constexpr VAL valCLOCKLOST = -rgvalMat[pcKNIGHT];
+constexpr VAL valCLOCKWON = rgvalMat[pcROOK];
+constexpr TM tmEXTRASTEP = 1000;
 
 inline bool FStackRoom(CON* pcon, const STE* pste) {
     return pste->pcmFirst + ccmROOM <= pcon->rgcm.data() + ccmSTACK;
@@ -63,7 +77,7 @@ inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe) {
 
 // Marks the previous iteration's move at this ply and the table's moves.
 inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd) {
-    if (pste->cmPvPrev.isqFrom != -1) {
+    if (pste->cmPvPrev.isqFrom != isqNIL) {
         for (CM* pcm = pcmFirst; pcm < pcmEnd; pcm++) {
             if (pcm->isqFrom == pste->cmPvPrev.isqFrom && pcm->isqTo == pste->cmPvPrev.isqTo &&
                 pcm->cmf == pste->cmPvPrev.cmf) {
@@ -71,7 +85,7 @@ inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd) {
                 break;
             }
         }
-        pste->cmPvPrev.isqFrom = -1;
+        pste->cmPvPrev.isqFrom = isqNIL;
     }
     if (pste->phashe1 != nullptr)
         VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1);
@@ -85,11 +99,11 @@ void VCheckClock(CON* pcon) {
     const TM tmNow = TmNow();
     if (static_cast<std::int32_t>(tmNow - pcon->tmEnd) < 0)
         return;
-    if (pcon->pvkLast == pvkPV || pcon->valLast < -320 || pcon->valLast > 549) {
+    if (pcon->pvkLast == pvkPV || pcon->valLast < valCLOCKLOST || pcon->valLast >= valCLOCKWON) {
         pcon->fTimeout = 1;
         return;
     }
-    if (pcon->tmExtra >= 1000) {
+    if (pcon->tmExtra >= tmEXTRASTEP) {
         const TM tmAdd = pcon->tmExtra / 2;
         pcon->tmEnd += tmAdd;
         pcon->tmExtra -= tmAdd;
@@ -117,8 +131,8 @@ void VCheckClockFirstIteration(CON* pcon) {
         pcon->fTimeout = 1;
 }
 
-// Counts a node; every 2000 nodes looks for a command from the front end
-// and, in a normal think, checks the clock.
+// Counts a node; every cnodePOLL nodes looks for a command from the front
+// end and, in a normal think, checks the clock.
 inline void VCountNode(CON* pcon) {
     if (++pcon->cnode >= pcon->cnodePoll) {
         pcon->cnodePoll = pcon->cnode + cnodePOLL;
@@ -134,6 +148,165 @@ inline void VCountNode(CON* pcon) {
 
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
+}
+
+// The null move: the other side moves twice. A score still at or above beta
+// after a reduced search is taken as a cut-off. Not tried in check, with too
+// little material, at depth 0, or right after another null move.
+inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
+    if (pste->fInCheck || pste->valMatUs <= valNULLMATMIN || pste->plyDepth <= 0 || pste->fNull)
+        return false;
+    STE* psteNext = pste + 1;
+    VMakeNullMoveInline(pcon, pste);
+    psteNext->plyDepth = pste->plyDepth - plyNULLREDUCTION;
+    psteNext->valAlpha = -pste->valBeta;
+    psteNext->valBeta = 1 - pste->valBeta;
+    const VAL val = -ValSearchChild(pcon, psteNext);
+    VUnmakeNullMoveInline(pcon, pste);
+    return val >= pste->valBeta;
+}
+
+// The root's moves are the legal ones; whether the root itself is legal
+// decides for the whole search which attack tests the move loop may use.
+inline void VGenRootMoves(CON* pcon, STE* pste) {
+    pcon->fLegalRoot = FLegalRoot(pcon, pste);
+    VGenLegalMoves(pcon, pste);
+    pcon->ccmRoot = CcmOfSte(pste);
+}
+
+// The root move being searched, by number and SAN, for the status command.
+inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
+    pcon->icmRoot = icm;
+    SAN san;
+    VCmToSan(pcon, pste, pcm, &san);
+    VSanToSz(&san, pcon->szCmRoot);
+}
+
+// Makes a pseudo-legal move of an inner node; when it leaves the mover's
+// own king attacked, takes it back and returns false.
+inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
+    VMakeMoveInline(pcon, pste, pcm);
+    if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
+        return true;
+    VUnmakeMoveInline(pcon, pste, pcm);
+    return false;
+}
+
+// The next entry's check flag, depth and window after a move: a move that
+// gives check keeps the depth (the check extension, without limit).
+inline void VSetUpChild(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
+    STE* psteNext = pste + 1;
+    if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
+        psteNext->fInCheck = 1;
+        psteNext->plyDepth = pste->plyDepth;
+    } else {
+        psteNext->fInCheck = 0;
+        psteNext->plyDepth = pste->plyDepth - 1;
+    }
+    psteNext->valAlpha = -pste->valBeta;
+    psteNext->valBeta = -pste->valAlpha;
+}
+
+// A move at or above beta. At the root it becomes the variation (unless it
+// leads it already) and is reported as a fail high.
+inline VAL ValCutoff(CON* pcon, STE* pste, const CM* pcm, VAL val, bool fRoot) {
+    if (fRoot) {
+        if (pste->ccmPv < 1 || !FSameCm(*pcm, pste->rgcmPv[0])) {
+            pste->rgcmPv[0] = *pcm;
+            pste->ccmPv = 1;
+        }
+        VDumpPv(pcon, pcon->plyIter, val, pvkHIGH);
+    }
+    VStoreHashe(pcon, pste, pste->valBeta, hbfLOWER, pcm);
+    return pste->valBeta;
+}
+
+// A new best move inside the window: the variation is the move followed by
+// the next entry's variation.
+inline void VNewBest(CON* pcon, STE* pste, const CM* pcm, VAL val, bool fRoot) {
+    const STE* psteNext = pste + 1;
+    pste->rgcmPv[0] = *pcm;
+    const int ccmChild = psteNext->ccmPv;
+    for (int icmPv = 0; icmPv < ccmChild; icmPv++)
+        pste->rgcmPv[icmPv + 1] = psteNext->rgcmPv[icmPv];
+    pste->ccmPv = ccmChild + 1;
+    pste->valAlpha = val;
+    if (fRoot)
+        VDumpPv(pcon, pcon->plyIter, val, pvkPV);
+}
+
+// The end of a node whose moves have all been searched: the result goes to
+// the table; without a legal move the node is mate or stalemate.
+inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, int hbfKind) {
+    if (fLegal) {
+        VStoreHashe(pcon, pste, pste->valAlpha, hbfKind, pcmBest);
+        return pste->valAlpha;
+    }
+    pste->ccmPv = 0;
+    if (pste->fInCheck) {
+        const VAL val = PlyOfSte(pcon, pste) - valMATE;
+        VStoreHashe(pcon, pste, val, hbfEXACT, nullptr);
+        return val;
+    }
+    VStoreHashe(pcon, pste, 0, hbfEXACT, nullptr);
+    return 0;
+}
+
+// The move loop: the generated moves, the first ones chosen by key, each
+// made, searched and taken back, until one cuts off.
+inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
+    const int co = pste->co;
+    const bool fLegalRoot = pcon->fLegalRoot != 0;  // set at the root, before its moves
+    CM* pcm = pste->pcmFirst;
+    const CM* pcmEnd = (pste + 1)->pcmFirst;
+    VMarkPreferred(pste, pcm, pcmEnd);
+    bool fLegal = false;
+    const CM* pcmBest = nullptr;
+    int hbfKind = hbfUPPER;
+    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
+        if (icm < icmSELECTED)
+            VSelectBest(pcm, pcmEnd);
+        if (fRoot) {
+            VNoteRootMove(pcon, pste, pcm, icm);
+            VMakeMoveInline(pcon, pste, pcm);
+        } else {
+            if (!FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
+                continue;
+            if (pste->plyFifty >= plyFIFTY) {  // a draw, now that a legal move exists
+                pste->ccmPv = 0;
+                VUnmakeMoveInline(pcon, pste, pcm);
+                return 0;
+            }
+        }
+        VSetUpChild(pcon, pste, pcm, co, fLegalRoot);
+        const VAL val = -ValSearchChild(pcon, pste + 1);
+        VUnmakeMoveInline(pcon, pste, pcm);
+        if (pcon->fAbort | pcon->fTimeout)
+            return 0;
+        fLegal = true;
+        if (val <= pste->valAlpha)
+            continue;
+        if (val >= pste->valBeta)
+            return ValCutoff(pcon, pste, pcm, val, fRoot);
+        VNewBest(pcon, pste, pcm, val, fRoot);
+        pcmBest = pcm;
+        hbfKind = hbfEXACT;
+    }
+    return ValEndOfNode(pcon, pste, fLegal, pcmBest, hbfKind);
+}
+
+// A node after its repetition test and table probe: the null move, the
+// moves, and the end of the node. Its key is in the repetition table
+// throughout, and ValSearch takes it out on return.
+inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
+    if (fRoot) {
+        VGenRootMoves(pcon, pste);
+    } else {
+        if (FNullMoveCutoff(pcon, pste))
+            return pste->valBeta;
+        VGenMoves(pcon, pste, 0);
+    }
+    return ValSearchMoves(pcon, pste, fRoot);
 }
 
 }  // namespace
@@ -158,7 +331,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     STE* psteNext = pste + 1;
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < 5)
+        if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
         VMakeMoveInline(pcon, pste, pcm);
         psteNext->valAlpha = -pste->valBeta;
@@ -182,8 +355,6 @@ VAL ValSearch(CON* pcon, STE* pste) {
 
     const int ply = PlyOfSte(pcon, pste);
     const bool fRoot = ply == 0;
-    STE* psteNext = pste + 1;
-    const int co = pste->co;
     if (!fRoot && (ply >= plySEARCHMAX || !FStackRoom(pcon, pste)))
         return ValSearchQ(pcon, pste);
 
@@ -193,131 +364,15 @@ VAL ValSearch(CON* pcon, STE* pste) {
         return 0;
     }
     VAL valHash;
-    if (FProbeHashe(pcon, pste, ply >= 2, &valHash)) {
+    if (FProbeHashe(pcon, pste, ply >= plyCUTOFFMIN, &valHash)) {
         pste->ccmPv = 0;
         return valHash;
     }
+    // The node's key is on the line from here on; this is the one way out
+    // of the node after it has been entered, and it takes the key out again.
     const bool fInRep = FRepInsert(pcon, hashk);
-
-    if (fRoot) {
-        fLegalRoot = FLegalRoot(pcon, pste);
-        VGenLegalMoves(pcon, pste);
-        pcon->ccmRoot = CcmOfSte(pste);
-    } else {
-        // Null move: let the other side move twice; a score still at or
-        // above beta after a reduced search is taken as a cut-off.
-        if (!pste->fInCheck && pste->valMatUs > 550 && pste->plyDepth > 0 && !pste->fNull) {
-            psteNext->plyDepth = pste->plyDepth - 3;
-            psteNext->isqEp = isqNIL;
-            psteNext->cf = pste->cf;
-            psteNext->plyFifty = pste->plyFifty + 1;
-            psteNext->pcmFirst = pste->pcmFirst;
-            psteNext->fNull = 1;
-            psteNext->fInCheck = 0;
-            psteNext->hashk = hashk ^ hashkSIDE;
-            psteNext->hashkPawn = pste->hashkPawn;
-            psteNext->valMatUs = pste->valMatThem;
-            psteNext->valMatThem = pste->valMatUs;
-            psteNext->valPawnUs = pste->valPawnThem;
-            psteNext->valPawnThem = pste->valPawnUs;
-            psteNext->valAlpha = -pste->valBeta;
-            psteNext->valBeta = 1 - pste->valBeta;
-            const VAL val = -ValSearchChild(pcon, psteNext);
-            if (val >= pste->valBeta) {
-                if (fInRep)
-                    VRepRemove(pcon, hashk);
-                return pste->valBeta;
-            }
-        }
-        VGenMoves(pcon, pste, 0);
-    }
-
-    CM* pcm = pste->pcmFirst;
-    const CM* pcmEnd = psteNext->pcmFirst;
-    VMarkPreferred(pste, pcm, pcmEnd);
-
-    bool fLegal = false;
-    const CM* pcmBest = nullptr;
-    int hbfKind = hbfUPPER;
-    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < 5)
-            VSelectBest(pcm, pcmEnd);
-        if (fRoot) {
-            pcon->icmRoot = icm;
-            SAN san;
-            VCmToSan(pcon, pste, pcm, &san);
-            VSanToSz(&san, pcon->szCmRoot);
-            VMakeMoveInline(pcon, pste, pcm);
-        } else {
-            VMakeMoveInline(pcon, pste, pcm);
-            if (FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot)) {
-                VUnmakeMoveInline(pcon, pste, pcm);
-                continue;
-            }
-            if (pste->plyFifty >= 100) {
-                pste->ccmPv = 0;
-                VUnmakeMoveInline(pcon, pste, pcm);
-                if (fInRep)
-                    VRepRemove(pcon, hashk);
-                return 0;
-            }
-        }
-        if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
-            psteNext->fInCheck = 1;
-            psteNext->plyDepth = pste->plyDepth;
-        } else {
-            psteNext->fInCheck = 0;
-            psteNext->plyDepth = pste->plyDepth - 1;
-        }
-        psteNext->valAlpha = -pste->valBeta;
-        psteNext->valBeta = -pste->valAlpha;
-        const VAL val = -ValSearchChild(pcon, psteNext);
-        VUnmakeMoveInline(pcon, pste, pcm);
-        if (pcon->fAbort | pcon->fTimeout) {
-            if (fInRep)
-                VRepRemove(pcon, hashk);
-            return 0;
-        }
-        fLegal = true;
-        if (val <= pste->valAlpha)
-            continue;
-        if (val >= pste->valBeta) {
-            if (fRoot) {
-                if (pste->ccmPv < 1 || !FSameCm(*pcm, pste->rgcmPv[0])) {
-                    pste->rgcmPv[0] = *pcm;
-                    pste->ccmPv = 1;
-                }
-                VDumpPv(pcon, pcon->plyIter, val, pvkHIGH);
-            }
-            VStoreHashe(pcon, pste, pste->valBeta, hbfLOWER, pcm);
-            if (fInRep)
-                VRepRemove(pcon, hashk);
-            return pste->valBeta;
-        }
-        pste->rgcmPv[0] = *pcm;
-        const int ccmChild = psteNext->ccmPv;
-        for (int icmPv = 0; icmPv < ccmChild; icmPv++)
-            pste->rgcmPv[icmPv + 1] = psteNext->rgcmPv[icmPv];
-        pste->ccmPv = ccmChild + 1;
-        pste->valAlpha = val;
-        pcmBest = pcm;
-        hbfKind = hbfEXACT;
-        if (fRoot)
-            VDumpPv(pcon, pcon->plyIter, val, pvkPV);
-    }
-
+    const VAL val = ValSearchNode(pcon, pste, fRoot);
     if (fInRep)
         VRepRemove(pcon, hashk);
-    if (fLegal) {
-        VStoreHashe(pcon, pste, pste->valAlpha, hbfKind, pcmBest);
-        return pste->valAlpha;
-    }
-    pste->ccmPv = 0;
-    if (pste->fInCheck) {
-        const VAL val = ply - valMATE;
-        VStoreHashe(pcon, pste, val, hbfEXACT, nullptr);
-        return val;
-    }
-    VStoreHashe(pcon, pste, 0, hbfEXACT, nullptr);
-    return 0;
+    return val;
 }

@@ -19,6 +19,19 @@ struct HASHE {  // one transposition-table entry; two make a 32-byte bucket
 static_assert(sizeof(HASHE) == 16);
 
 inline constexpr int hbfUPPER = 1, hbfLOWER = 2, hbfEXACT = 3;
+inline constexpr int cbBUCKET = 2 * sizeof(HASHE);  // the two entries of a key
+static_assert(cbBUCKET == 32);
+
+// The search looks for commands and at the clock once per this many nodes.
+inline constexpr std::uint64_t cnodePOLL = 2000;
+
+// Free move-stack slots the search keeps above a list before it generates
+// one, and that a thinking line keeps for the replies a check mark lists:
+// more than any position's pseudo-legal moves.
+inline constexpr int ccmROOM = 320;
+
+// VThink's clock for an analysis: no time limit, no move played.
+inline constexpr int tmANALYZE = -1;
 
 // Bumped before every search pass; the table stores its low 8 bits.
 extern std::uint32_t seqSearch;

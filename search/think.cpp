@@ -14,17 +14,28 @@
 #include "search/rep.h"
 #include "search/search.h"
 
-int crepUsed = 0;
-
 void VRepClear(CON* pcon) {
     pcon->rghashkRep.fill(0);
-    crepUsed = 0;
+    pcon->crepUsed = 0;
 }
 
 namespace {
 
 constexpr int plyITERMAX = 120;
 constexpr VAL valASPIRATION = 50;
+
+// The engine resigns only when the opponent has this much time left, and
+// accepts a draw offer only then too.
+constexpr std::uint32_t tmOPPONENTMIN = 30000;
+
+// Resignation: a score below valRESIGN, material at least a rook behind,
+// and a capture or pawn move within the last plyRESIGNFIFTY half-moves.
+constexpr VAL valRESIGN = -1200;
+constexpr VAL valRESIGNMATERIAL = -rgvalMat[pcROOK];
+constexpr int plyRESIGNFIFTY = 10;
+
+// A draw offer is declined by an engine that thinks itself a pawn ahead.
+constexpr VAL valDRAWDECLINE = rgvalPc[pcPAWN];
 
 // Game positions that have occurred at least twice (compared by full key)
 // become draws when the search meets them again.
@@ -83,9 +94,11 @@ void VTakeUnscoredMove(CON* pcon) {
 
 bool FResign(const CON* pcon) {
     const STE* pste = &pcon->rgste[0];  // after the engine's move: "us" is the opponent
-    return pcon->fResign != 0 && pcon->valLast < -1200 &&
-           static_cast<std::uint32_t>(pcon->tmThem) >= 30000 && pste->plyFifty <= 10 &&
-           (pste->valMatThem + pste->valPawnThem) - (pste->valMatUs + pste->valPawnUs) <= -550;
+    return pcon->fResign != 0 && pcon->valLast < valRESIGN &&
+           static_cast<std::uint32_t>(pcon->tmThem) >= tmOPPONENTMIN &&
+           pste->plyFifty <= plyRESIGNFIFTY &&
+           (pste->valMatThem + pste->valPawnThem) - (pste->valMatUs + pste->valPawnUs) <=
+               valRESIGNMATERIAL;
 }
 
 }  // namespace
@@ -100,163 +113,198 @@ int FAcceptDraw(CON* pcon, STE* pste) {
         return 1;
     if (pste->valPawnUs != 0 || pste->valPawnThem != 0)
         return 0;
-    if (pcon->valLast >= 100)
+    if (pcon->valLast >= valDRAWDECLINE)
         return 0;
-    if (static_cast<std::uint32_t>(pcon->tmThem) < 30000)
+    if (static_cast<std::uint32_t>(pcon->tmThem) < tmOPPONENTMIN)
         return 0;
+    // Equal pieces up to a queen each; a minor piece against a rook; a rook
+    // against a rook and a minor piece.
     const VAL valEngine = pste->valMatThem;
     const VAL valOpp = pste->valMatUs;
-    if (valEngine == valOpp && valEngine <= 950)
+    if (valEngine == valOpp && valEngine <= rgvalMat[pcQUEEN])
         return 1;
-    if (valEngine == 320 && valOpp == 550)
+    if (valEngine == rgvalMat[pcKNIGHT] && valOpp == rgvalMat[pcROOK])
         return 1;
-    if (valEngine == 550 && valOpp == 870)
+    if (valEngine == rgvalMat[pcROOK] && valOpp == rgvalMat[pcROOK] + rgvalMat[pcKNIGHT])
         return 1;
     return 0;
 }
 
-void VThink(CON* pcon, int tmUs, int tmThem) {
+namespace {
+
+// The start of a pass: the clock, the budget of a normal think, the
+// repetition table, and in a normal think the draws by rule and the book.
+// True when a book move has been played (the think is over).
+bool FStartPass(CON* pcon) {
+    pcon->fTimeout = 0;
+    pcon->tmStart = TmNow();
+    if (pcon->smode == smodeThink)
+        VSetTime(pcon);
+    pcon->rgste[0].ccmPv = 0;
+    VSeedRepetitions(pcon);
+    if (pcon->smode == smodeThink) {
+        VDrawCheck(pcon);
+        if (FBookMove(pcon))
+            return true;
+    }
+    seqSearch++;
+    pcon->cnode = 0;
+    pcon->cnodePoll = cnodePOLL;
+    return false;
+}
+
+// Iterative deepening: iteration k searches the root at depth k - 1 with a
+// window around the last score, and searches it again in full when the
+// score falls outside. False when a command aborted the search; else *pval
+// is the score of the last iteration searched.
+bool FDeepen(CON* pcon, VAL* pval) {
+    VAL valAlpha = -valINFINITY;
+    VAL valBeta = valINFINITY;
+    int plyDepth = 0;
+    VAL val = 0;
+    for (;;) {
+        pcon->plyIter = plyDepth + 1;
+        val = ValSearchRoot(pcon, valAlpha, valBeta, plyDepth);
+        if (!pcon->fAbort && !pcon->fTimeout && (val <= valAlpha || val >= valBeta)) {
+            // Outside the window: report a fail low (the root reported
+            // its fail high itself) and search the depth again in full.
+            if (val <= valAlpha)
+                VDumpPv(pcon, pcon->plyIter, val, pvkLOW);
+            val = ValSearchRoot(pcon, -valINFINITY, valINFINITY, plyDepth);
+        }
+        plyDepth++;
+        *pval = val;
+        if (pcon->fAbort)
+            return false;
+        if (pcon->fTimeout)
+            return true;
+        pcon->pvkLast = pvkPV;
+        pcon->valLast = val;
+        if (val == -valMATE || val == valMATE - 1)
+            return true;
+        if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && pcon->plyMax > 0 &&
+            pcon->plyMax <= pcon->plyIter)
+            return true;
+        valAlpha = val - valASPIRATION;
+        valBeta = val + valASPIRATION;
+        if (pcon->plyIter >= plyITERMAX)
+            return true;
+    }
+}
+
+// After the engine's move has been entered: answers a pending draw offer,
+// or else resigns a hopeless position. True when the engine has resigned.
+bool FResigned(CON* pcon, int coEngine) {
+    if (pcon->fDrawOffered) {
+        if (FAcceptDraw(pcon, &pcon->rgste[0]))
+            VPrOfferDraw();
+        pcon->fDrawOffered = 0;
+        return false;
+    }
+    if (!FResign(pcon))
+        return false;
+    const int coOpp = coEngine ^ 1;
+    char szResult[16];
+    char szReason[32];
+    std::snprintf(szResult, sizeof szResult, "%d-%d", coOpp ^ 1, coOpp);
+    std::snprintf(szReason, sizeof szReason, "%s resigns", coEngine == coWHITE ? "White" : "Black");
+    VPrSendResult(szResult, szReason);
+    return true;
+}
+
+// Plays the first move of the root's variation, or reports the mate or
+// stalemate when the root has none; then the game ends the move brings.
+// True when the game goes on; szPonder is then the predicted reply, empty
+// when there is none to ponder on.
+bool FPlayMove(CON* pcon, VAL val, char* szPonder) {
+    const STE* psteRoot = &pcon->rgste[0];
+    const int coEngine = psteRoot->co;
+    char szMove[8] = "";
+    szPonder[0] = '\0';
+    if (psteRoot->ccmPv > 0) {
+        VCmToSz(&psteRoot->rgcmPv[0], szMove);
+        if (psteRoot->ccmPv >= 2 && pcon->fPonder)
+            VCmToSz(&psteRoot->rgcmPv[1], szPonder);
+    }
+    if (szMove[0] == '\0') {  // no legal move at the root
+        if (pcon->fTimeout || pcon->valLast != -valMATE)
+            VStalemate(coEngine);
+        else
+            VMates(coEngine ^ 1);
+        return false;
+    }
+    if (!FAdvance(pcon, szMove)) {  // the game record is full
+        VPrSendResult("1/2-1/2", "Game record full");
+        return false;
+    }
+    if (FResigned(pcon, coEngine))
+        return false;
+    VAnnounceMove(pcon, szMove);
+    if (!pcon->fTimeout && val == valMATE - 1) {
+        VMates(coEngine);
+        return false;
+    }
+    VDrawCheck(pcon);
+    const int coOpp = coEngine ^ 1;
+    if (!FAttackedInline(pcon, IsqKing(pcon, coOpp), coEngine)) {
+        VGenLegalMoves(pcon, &pcon->rgste[0]);
+        if (CcmOfSte(psteRoot) == 0)
+            VStalemate(coOpp);
+    }
+    return true;
+}
+
+// Plays the predicted reply and announces it as the hint: the next pass
+// ponders on the position after it. False when it could not be played.
+bool FStartPonder(CON* pcon, const char* szPonder) {
     STE* psteRoot = &pcon->rgste[0];
+    char szSan[16] = "";
+    VGenMoves(pcon, psteRoot, 0);
+    for (const CM* pcm = psteRoot->pcmFirst; pcm < (psteRoot + 1)->pcmFirst; pcm++) {
+        char sz[8];
+        VCmToSz(pcm, sz);
+        if (std::strcmp(sz, szPonder) == 0) {
+            SAN san;
+            VCmToSan(pcon, psteRoot, pcm, &san);
+            VSanToSz(&san, szSan);
+            break;
+        }
+    }
+    if (!FAdvance(pcon, szPonder))
+        return false;
+    std::snprintf(pcon->szPonder, sizeof pcon->szPonder, "%s", szPonder);
+    if (pcon->fPost)
+        VPrSendHint(szSan);
+    pcon->smode = smodePonder;
+    return true;
+}
+
+}  // namespace
+
+void VThink(CON* pcon, int tmUs, int tmThem) {
     if (pcon->fLowPriority)
         VLowPriority();
     pcon->tmUs = tmUs;
     pcon->tmThem = tmThem;
     pcon->fAbort = 0;
-    pcon->smode = tmUs == -1 ? smodeAnalyze : smodeThink;
+    pcon->smode = tmUs == tmANALYZE ? smodeAnalyze : smodeThink;
 
     for (;;) {  // one pass
-        pcon->fTimeout = 0;
-        pcon->tmStart = TmNow();
-        if (pcon->smode == smodeThink)
-            VSetTime(pcon);
-        psteRoot->ccmPv = 0;
-        VSeedRepetitions(pcon);
-        if (pcon->smode == smodeThink) {
-            VDrawCheck(pcon);
-            if (FBookMove(pcon)) {
-                pcon->smode = smodeIdle;
-                return;
-            }
+        if (FStartPass(pcon)) {
+            pcon->smode = smodeIdle;
+            return;
         }
-        seqSearch++;
-        pcon->cnode = 0;
-        pcon->cnodePoll = 2000;
-
-        // Iterative deepening.
-        VAL valAlpha = -valINFINITY;
-        VAL valBeta = valINFINITY;
-        int plyDepth = 0;
-        VAL val = 0;
-        for (;;) {
-            pcon->plyIter = plyDepth + 1;  // iteration k searches the root at depth k - 1
-            val = ValSearchRoot(pcon, valAlpha, valBeta, plyDepth);
-            if (!pcon->fAbort && !pcon->fTimeout && (val <= valAlpha || val >= valBeta)) {
-                // Outside the window: report a fail low (the root reported
-                // its fail high itself) and search the depth again in full.
-                if (val <= valAlpha)
-                    VDumpPv(pcon, pcon->plyIter, val, pvkLOW);
-                val = ValSearchRoot(pcon, -valINFINITY, valINFINITY, plyDepth);
-            }
-            plyDepth++;
-            if (pcon->fAbort) {
-                VEndWithoutMove(pcon);
-                return;
-            }
-            if (pcon->fTimeout)
-                break;
-            pcon->pvkLast = pvkPV;
-            pcon->valLast = val;
-            if (val == -valMATE || val == valMATE - 1)
-                break;
-            if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && pcon->plyMax > 0 &&
-                pcon->plyMax <= pcon->plyIter)
-                break;
-            valAlpha = val - valASPIRATION;
-            valBeta = val + valASPIRATION;
-            if (pcon->plyIter >= plyITERMAX)
-                break;
-        }
-
-        if (pcon->smode != smodeThink) {
+        VAL val;
+        if (!FDeepen(pcon, &val) || pcon->smode != smodeThink) {
             VEndWithoutMove(pcon);
             return;
         }
         VTakeUnscoredMove(pcon);
-
-        // Play the move.
-        const int coEngine = psteRoot->co;
-        char szMove[8] = "";
-        char szPonder[8] = "";
-        if (psteRoot->ccmPv > 0) {
-            VCmToSz(&psteRoot->rgcmPv[0], szMove);
-            if (psteRoot->ccmPv >= 2 && pcon->fPonder)
-                VCmToSz(&psteRoot->rgcmPv[1], szPonder);
-        }
-        if (szMove[0] == '\0') {  // no legal move at the root
-            if (pcon->fTimeout || pcon->valLast != -valMATE)
-                VStalemate(coEngine);
-            else
-                VMates(coEngine ^ 1);
+        char szPonder[8];
+        if (!FPlayMove(pcon, val, szPonder) || szPonder[0] == '\0' ||
+            !FStartPonder(pcon, szPonder)) {
             pcon->smode = smodeIdle;
             return;
         }
-        if (!FAdvance(pcon, szMove)) {  // the game record is full
-            VPrSendResult("1/2-1/2", "Game record full");
-            pcon->smode = smodeIdle;
-            return;
-        }
-        if (pcon->fDrawOffered) {
-            if (FAcceptDraw(pcon, psteRoot))
-                VPrOfferDraw();
-            pcon->fDrawOffered = 0;
-        } else if (FResign(pcon)) {
-            const int coOpp = psteRoot->co;
-            char szResult[16];
-            char szReason[32];
-            std::snprintf(szResult, sizeof szResult, "%d-%d", coOpp ^ 1, coOpp);
-            std::snprintf(szReason, sizeof szReason, "%s resigns",
-                          coEngine == coWHITE ? "White" : "Black");
-            VPrSendResult(szResult, szReason);
-            pcon->smode = smodeIdle;
-            return;
-        }
-        VAnnounceMove(pcon, szMove);
-        if (!pcon->fTimeout && val == valMATE - 1) {
-            VMates(coEngine);
-            pcon->smode = smodeIdle;
-            return;
-        }
-        VDrawCheck(pcon);
-        const int coOpp = psteRoot->co;
-        if (!FAttackedInline(pcon, IsqKing(pcon, coOpp), coEngine)) {
-            VGenLegalMoves(pcon, psteRoot);
-            if (CcmOfSte(psteRoot) == 0)
-                VStalemate(coOpp);
-        }
-        if (szPonder[0] == '\0') {
-            pcon->smode = smodeIdle;
-            return;
-        }
-        // Ponder on the predicted reply: its SAN for the hint, then play it.
-        char szSan[16] = "";
-        VGenMoves(pcon, psteRoot, 0);
-        for (const CM* pcm = psteRoot->pcmFirst; pcm < (psteRoot + 1)->pcmFirst; pcm++) {
-            char sz[8];
-            VCmToSz(pcm, sz);
-            if (std::strcmp(sz, szPonder) == 0) {
-                SAN san;
-                VCmToSan(pcon, psteRoot, pcm, &san);
-                VSanToSz(&san, szSan);
-                break;
-            }
-        }
-        if (!FAdvance(pcon, szPonder)) {
-            pcon->smode = smodeIdle;
-            return;
-        }
-        std::snprintf(pcon->szPonder, sizeof pcon->szPonder, "%s", szPonder);
-        if (pcon->fPost)
-            VPrSendHint(szSan);
-        pcon->smode = smodePonder;
     }
 }

@@ -1,5 +1,7 @@
 // makemove_test.cpp: make and unmake restore everything; keys, rights and
 // material follow the moves.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "tests/position/position_fixture.h"
@@ -96,4 +98,43 @@ TEST_F(PositionTest, GameMoveSqueezesCapturedEntry) {
               "Ke8 Nb8 Bc8 Qd8 Ra8 Bf8 Ng8 Rh8 Pa7 Pb7 Pc7 Pe7 Pf7 Pg7 Ph7");
     EXPECT_EQ(pcon->rgcpi[coBLACK], 15);
     EXPECT_TRUE(FPositionOk(pcon, Root()));
+}
+
+// The null move hands the move over and changes nothing on the board: the
+// next entry is the same position with the other side to move, without its
+// en-passant square, one half-move further from the last capture.
+TEST_F(PositionTest, NullMoveHandsTheMoveOver) {
+    SetUpFen("4k3/8/8/3pP3/8/8/8/4K2R w K d6 7 40");
+    STE* pste = Root();
+    const SNAPSHOT snap = SnapshotOf(pcon);
+    VMakeNullMoveInline(pcon, pste);
+    const STE* psteNext = pste + 1;
+    EXPECT_TRUE(FPositionOk(pcon, psteNext));
+    EXPECT_EQ(psteNext->co, coBLACK);
+    EXPECT_EQ(psteNext->hashk, pste->hashk ^ hashkSIDE);
+    EXPECT_EQ(psteNext->hashkPawn, pste->hashkPawn);
+    EXPECT_EQ(psteNext->isqEp, isqNIL);
+    EXPECT_EQ(psteNext->cf, cfE1G1);
+    EXPECT_EQ(psteNext->plyFifty, 8);
+    EXPECT_EQ(psteNext->fNull, 1);
+    EXPECT_EQ(psteNext->fInCheck, 0);
+    EXPECT_EQ(psteNext->pcmFirst, pste->pcmFirst);
+    VUnmakeNullMoveInline(pcon, pste);
+    EXPECT_TRUE(FSame(snap, SnapshotOf(pcon)));
+}
+
+// A castling move whose king target is not one of the four castling targets
+// is a fault, reported as one, not a move of the h8 rook.
+using PositionDeathTest = PositionTest;
+
+TEST_F(PositionDeathTest, CastlingToAnUnknownTargetAsserts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    const CM cm{isqE1, isqE1 + dsqRANK, 0, cmfCASTLE};
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);  // the message goes to standard output
+            VMakeMove(pcon, Root(), &cm);
+        },
+        testing::ExitedWithCode(1), "Assert Failed: makemove\\+[0-9]+\n");
 }

@@ -66,7 +66,7 @@ protected:
         pcon->smode = smodeAnalyze;
         pcon->fAbort = pcon->fTimeout = 0;
         pcon->cnode = 0;
-        pcon->cnodePoll = 2000;
+        pcon->cnodePoll = cnodePOLL;
         pcon->plyIter = plyDepth + 1;
         for (STE& ste : pcon->rgste)
             ste.cmPvPrev = cmNIL;

@@ -1,4 +1,10 @@
-// hash_test.cpp: transposition-table sizing, bounds and replacement.
+// hash_test.cpp: transposition-table sizing, bounds and replacement; the
+// Debug builds' argument checks of the table and the repetition table.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "search/rep.h"
 #include "tests/search/engine_fixture.h"
 
 class HashTest : public EngineTest {
@@ -157,4 +163,45 @@ TEST_F(HashTest, ClearAfterAFreshTableEmptiesWhatWasStored) {
     EXPECT_FALSE(FProbe(true, &val));
     EXPECT_EQ(ste.phashe0, nullptr);
     EXPECT_EQ(ste.phashe1, nullptr);
+}
+
+// Debug builds refuse a store without a bound kind, at a depth the entry
+// cannot hold or with a move off the board, and an empty-slot key entered
+// into the repetition table (it would end every probe there).
+using HashDeathTest = HashTest;
+
+TEST_F(HashDeathTest, DebugBuildsCheckStoresAndRepetitionKeys) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "only Debug builds check";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static STE steT{};
+    static const CM cmOff{0x08, 0x18, 0, 0};  // file 8: off the board
+    const struct {
+        const char* szName;
+        const char* szFile;
+        void (*pfn)(CON*);
+    } rgcase[] = {
+        {"no bound", "hash", [](CON* pconT) { VStoreHashe(pconT, &steT, 0, 0, nullptr); }},
+        {"depth",
+         "hash",
+         [](CON* pconT) {
+             steT.plyDepth = -1;
+             VStoreHashe(pconT, &steT, 0, hbfEXACT, nullptr);
+         }},
+        {"move", "hash", [](CON* pconT) { VStoreHashe(pconT, &steT, 0, hbfEXACT, &cmOff); }},
+        {"key 0", "rep", [](CON* pconT) { FRepInsert(pconT, 0); }},
+    };
+    for (const auto& c : rgcase) {
+        steT = STE{};
+        steT.hashk = 0x1234;
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);  // the message goes to standard output
+                c.pfn(pcon);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(1), std::string("Assert Failed: ") + c.szFile + "\\+[0-9]+\n")
+            << c.szName;
+    }
 }

@@ -66,7 +66,7 @@ TEST_P(DeepLinesTest, SearchStaysInsideItsStacks) {
     pcon->smode = smodeAnalyze;
     pcon->fAbort = pcon->fTimeout = 0;
     pcon->cnode = 0;
-    pcon->cnodePoll = 2000;
+    pcon->cnodePoll = cnodePOLL;
     pcon->plyIter = deepcase.plyDepth + 1;
     VRepClear(pcon);
     // What lies beyond the state stack (the first move-stack slots) and
@@ -84,7 +84,7 @@ TEST_P(DeepLinesTest, SearchStaysInsideItsStacks) {
         ASSERT_EQ(pb[ib], bCANARY) << "written past the state stack at byte " << ib;
     for (int i = 0; i < chashkREP; i++)
         ASSERT_EQ(pcon->rghashkRep[i], 0u) << "repetition table slot " << i;
-    EXPECT_EQ(crepUsed, 0);
+    EXPECT_EQ(pcon->crepUsed, 0);
     for (int isq = 0; isq < csqBOARD; isq++)
         ASSERT_EQ(pcon->rgsq[isq].ppi, rgsqBefore[isq].ppi) << isq;
     for (int co = coWHITE; co <= coBLACK; co++)
