@@ -34,7 +34,7 @@
 
 static int IArg(const char* sz) { return static_cast<int>(LReadNumber(sz)); }
 
-static void VIllegalMove(const char* szMove) { VSendToWinboard("Illegal move: %s", szMove); }
+static void VIllegalMove(const char* szMove) { VPrIllegalMove(szMove); }
 
 // A move the game did not take: illegal, or, when the game record is full,
 // refused for that reason whatever the move (no move fits any more).
@@ -55,7 +55,7 @@ static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int fThinking
     // the tables have been cleared, as for any setboard).
     fValidPosition = FPrSetboard(pcon, cch < static_cast<int>(sizeof szFen) ? szFen : "");
     if (!fValidPosition)
-        VSendToWinboard("tellusererror Illegal position");
+        VPrIllegalPosition();
     VSetReady();
     return 0;
 }

@@ -48,7 +48,10 @@ void VSendToWinboard(const char* szFmt, ...) {
 }
 
 void VErrorWb(const char* szMessage, const char* szArg) {
-    VSendToWinboard("Error (%s): %s", szMessage, szArg);
+    if (fUci.load(std::memory_order_relaxed))
+        VSendToWinboard("info string %s: %s", szMessage, szArg);
+    else
+        VSendToWinboard("Error (%s): %s", szMessage, szArg);
 }
 
 void VAssertFailedW(const char* szFile, int iLine) {

@@ -104,7 +104,7 @@ bool FResign(const CON* pcon) {
 }  // namespace
 
 void VAnnounceMove(CON*, const char* szMove) {
-    VSendToWinboard("%s %s", iProtover.load() > 1 ? "move" : "1. ...", szMove);
+    VPrSendMove(szMove, "");
     coToMove.fetch_xor(1);
 }
 
