@@ -10,6 +10,7 @@
 
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
+#include "frontend/uci.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
 
@@ -69,12 +70,14 @@ void VAssertFailedW(const char* szFile, int iLine) {
 // ---------------------------------------------------------------------------
 // Tokens and numbers
 
-int CszVectorizeWb(char* sz, char** argv) {
+int CszVectorizeWb(char* sz, char** argv) { return CszVectorize(sz, argv, cszTOKENS); }
+
+int CszVectorize(char* sz, char** argv, int cszMax) {
     int csz = 0;
     for (;;) {
         while (*sz == ' ')
             sz++;
-        if (*sz == '\0' || csz == cszTOKENS)
+        if (*sz == '\0' || csz == cszMax)
             return csz;
         argv[csz++] = sz;
         while (*sz != ' ' && *sz != '\0')
@@ -162,9 +165,7 @@ int FParseLevel(const char* szMoves, const char* szBase, const char* szInc, int*
 // ---------------------------------------------------------------------------
 // Engine start on demand
 
-// Starts the engine thread the first time something needs it (with no
-// command-line arguments: main has already started it when there were any).
-static int FEnsureEngine() {
+int FEnsureEngine() {
     if (fEngineStarted)
         return 1;
     if (!FInitEngineThread(0, nullptr))
@@ -668,7 +669,14 @@ int FHandleWbLine(const char* szLine) {
 
 void VReadFromWinboard() {
     char szLine[cchLINE];
+    bool fFirstCommand = true;
     while (FReadStdinLine(szLine, sizeof szLine)) {
+        // A session whose first command is "uci" speaks UCI to its end.
+        if (fFirstCommand && FUciFirstLine(szLine)) {
+            VReadFromUci(szLine);
+            return;
+        }
+        fFirstCommand = fFirstCommand && szLine[std::strspn(szLine, " ")] == '\0';
         if (!FHandleWbLine(szLine))
             return;
     }

@@ -13,10 +13,6 @@ namespace {
 // increment, four times the clock) stays within 32 bits.
 constexpr int tmCONTROLMAX = 7 * 24 * 60 * 60 * 1000;
 
-// A period of more moves than one side can play in the game record never
-// ends: such a control is a time for the whole game.
-constexpr int cmoveCONTROLMAX = ccmGAME / 2;
-
 int TmInControl(int tm) { return tm < 0 ? 0 : (tm > tmCONTROLMAX ? tmCONTROLMAX : tm); }
 
 // At a fixed time per move the search stops a tenth short, at most this much.
