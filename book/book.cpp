@@ -633,6 +633,13 @@ int FBookMove(CON* pcon) {
     VDumpBookPv(pcon, rgcmCand, ccmCand);
     char szMove[8];
     VCmToSz(&rgcmCand[icmChosen], szMove);
+    if (fUci.load(std::memory_order_relaxed)) {
+        // A UCI interface keeps the game: it sends the move back with the
+        // next position, so the record does not take it here.
+        VPrSendComment("book move %s", szMove);
+        VPrSendMove(szMove, "");
+        return 1;
+    }
     if (!FAdvance(pcon, szMove))
         return 0;
     VAnnounceMove(pcon, szMove);

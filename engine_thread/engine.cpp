@@ -1,20 +1,22 @@
-// engine.cpp (engine_thread): taking a game move back. The game keeps no
+// engine.cpp (engine_thread): taking game moves back. The game keeps no
 // history but its record, so undo sets the start FEN up again and replays
-// every recorded move but the last.
+// every recorded move but the last (or but the last few).
 #include "engine_thread/ethread.h"
 #include "position/position.h"
 
-void VUndoMove(CON* pcon) {
+void VTruncateGame(CON* pcon, int ccmKeep) {
     // The replay rewrites the record; work from a copy (static: it is large,
     // and only the engine thread takes moves back).
     static GAME gameCopy;
-    gameCopy = pcon->game;
-    if (gameCopy.ccm == 0)
+    if (ccmKeep < 0 || ccmKeep >= pcon->game.ccm)
         return;
+    gameCopy = pcon->game;
     FInitCon(pcon, gameCopy.szFen);
     char szMove[8];
-    for (int icm = 0; icm < gameCopy.ccm - 1; icm++) {
+    for (int icm = 0; icm < ccmKeep; icm++) {
         VCmToSz(&gameCopy.argcm[icm], szMove);
         FAdvance(pcon, szMove);
     }
 }
+
+void VUndoMove(CON* pcon) { VTruncateGame(pcon, pcon->game.ccm - 1); }

@@ -34,7 +34,7 @@
 
 static int IArg(const char* sz) { return static_cast<int>(LReadNumber(sz)); }
 
-static void VIllegalMove(const char* szMove) { VSendToWinboard("Illegal move: %s", szMove); }
+static void VIllegalMove(const char* szMove) { VPrIllegalMove(szMove); }
 
 // A move the game did not take: illegal, or, when the game record is full,
 // refused for that reason whatever the move (no move fits any more).
@@ -55,7 +55,7 @@ static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int fThinking
     // the tables have been cleared, as for any setboard).
     fValidPosition = FPrSetboard(pcon, cch < static_cast<int>(sizeof szFen) ? szFen : "");
     if (!fValidPosition)
-        VSendToWinboard("tellusererror Illegal position");
+        VPrIllegalPosition();
     VSetReady();
     return 0;
 }
@@ -287,6 +287,97 @@ static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// The commands of the UCI front end. The interface keeps the game and sends
+// it whole before each search ("position" and "moves"); "go" searches it and
+// answers "bestmove". Inside a search "stop" and "ponderhit" are served in
+// place; the others need the position or the tables and stop the search,
+// which answers first, as on "stop".
+
+// "position N f1 .. f6": the FEN's six fields, and the number of moves the
+// "moves" lines after it bring.
+static int FEcmdPosition(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    char szFen[cchFEN];
+    const int cch = std::snprintf(szFen, sizeof szFen, "%s %s %s %s %s %s", argv[2], argv[3],
+                                  argv[4], argv[5], argv[6], argv[7]);
+    VPrPositionStart(pcon, cch < static_cast<int>(sizeof szFen) ? szFen : "", IArg(argv[1]));
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdMoves(CON* pcon, const char*, char** argv, int argc, int fThinking) {
+    if (fThinking)
+        return 1;
+    VPrPositionMoves(pcon, argv + 1, argc - 1);
+    VSetReady();
+    return 0;
+}
+
+// "go MODE WTIME BTIME WINC BINC MOVESTOGO MOVETIME DEPTH", MODE one of
+// "think", "infinite", "ponder"; -1 for what the interface did not give.
+static int FEcmdGo(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    if (!fValidPosition) {
+        VPrSendComment("no position to search: the last one was refused");
+        VPrSendMove("", "");
+        VSetReady();
+        return 0;
+    }
+    const GOLIMITS lim{IArg(argv[2]), IArg(argv[3]), IArg(argv[4]), IArg(argv[5]),
+                       IArg(argv[6]), IArg(argv[7]), IArg(argv[8])};
+    int smode = smodeThink;
+    if (std::strcmp(argv[1], "infinite") == 0)
+        smode = smodeAnalyze;
+    else if (std::strcmp(argv[1], "ponder") == 0)
+        smode = smodePonder;
+    int tmUs;
+    int tmThem;
+    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
+    VSetReady();
+    VPrThinkUci(pcon, smode, tmUs, tmThem);
+    return 0;
+}
+
+static int FEcmdStop(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        VPrStop(pcon);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdPonderhit(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        FPrUciPonderHit(pcon);
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdHash(CON* pcon, const char*, char** argv, int, int fThinking) {
+    if (fThinking)
+        return 1;  // the table is resized only between searches
+    FPrResizeHash(pcon, IArg(argv[1]));
+    VSetReady();
+    return 0;
+}
+
+static int FEcmdClearhash(CON* pcon, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    VPrClearHash(pcon);
+    VSetReady();
+    return 0;
+}
+
+// The book is consulted only at the start of a search: served in place.
+static int FEcmdOwnbook(CON* pcon, const char*, char** argv, int, int) {
+    VPrSetOwnBook(pcon, IArg(argv[1]) != 0);
+    VSetReady();
+    return 0;
+}
+
 const ECMD rgecmd[] = {
     {"setboard", 7, 7, FEcmdSetboard},
     {"think", 3, 4, FEcmdThink},
@@ -312,6 +403,14 @@ const ECMD rgecmd[] = {
     {"name", 2, 256, FEcmdOppName},
     {"rating", 3, 3, FEcmdRating},
     {"ics", 2, 2, FEcmdIcs},
+    {"position", 8, 8, FEcmdPosition},
+    {"moves", 2, 256, FEcmdMoves},
+    {"go", 9, 9, FEcmdGo},
+    {"stop", 1, 1, FEcmdStop},
+    {"ponderhit", 1, 1, FEcmdPonderhit},
+    {"hash", 2, 2, FEcmdHash},
+    {"clearhash", 1, 1, FEcmdClearhash},
+    {"ownbook", 2, 2, FEcmdOwnbook},
     {nullptr, 0, 0, nullptr},
 };
 static_assert(sizeof rgecmd / sizeof rgecmd[0] == cecmdENGINE + 1);
@@ -392,17 +491,37 @@ void DwEngine(void* pv) {
     }
 }
 
+// Runs the waiting line inside a search. When its handler asks the search
+// to stop, the line stays in the mailbox (the front end is still waiting
+// for hevReady) and runs again at top level.
+static void VRunLineInSearch(CON* pcon) {
+    if (FRunEngineLine(pcon, szMailbox, 1)) {
+        VPrAbort(pcon);
+        phevLine->VSet();
+    }
+}
+
 void VPollEngine(CON* pcon) {
     if (!fEngineThread.load(std::memory_order_relaxed))
         return;
     if (!phevLine->FTest())
         return;
-    if (FRunEngineLine(pcon, szMailbox, 1)) {
-        // Stop the search; the line stays in the mailbox (the front end is
-        // still waiting for hevReady) and runs again at top level.
-        VPrAbort(pcon);
-        phevLine->VSet();
+    VRunLineInSearch(pcon);
+}
+
+void VAwaitEndOfSearch(CON* pcon) {
+    if (!fEngineThread.load(std::memory_order_relaxed))
+        return;
+    while (!pcon->fTimeout && !pcon->fAbort && pcon->smode != smodeThink) {
+        phevLine->VWait();
+        VRunLineInSearch(pcon);
     }
+}
+
+void VWaitEngineReady() {
+    Assert(phevReady != nullptr);
+    phevReady->VWait();
+    phevReady->VSet();
 }
 
 int FStartEngineThread(CON* pcon) {

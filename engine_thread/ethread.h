@@ -21,9 +21,9 @@ struct ECMD {
     PFNECMD pfn;
 };
 
-// The engine command table: cecmdENGINE commands, ended by a row without a
-// command word.
-inline constexpr int cecmdENGINE = 24;
+// The engine command table: cecmdENGINE commands (the xboard front end's 24
+// and the UCI front end's 8), ended by a row without a command word.
+inline constexpr int cecmdENGINE = 32;
 extern const ECMD rgecmd[];
 
 // The table the engine loop and the poll look lines up in: rgecmd unless
@@ -61,6 +61,18 @@ void VSetReady();
 // Does nothing when there is no engine thread (profile mode).
 void VPollEngine(CON* pcon);
 
+// After an infinite or pondering UCI search has ended by itself: runs the
+// lines that come as the poll would, until one ends the search ("stop",
+// "ponderhit", or a line that needs the position). Returns at once without
+// an engine thread.
+void VAwaitEndOfSearch(CON* pcon);
+
+// Waits until the engine thread has taken the last line posted, as
+// VSendToEngine does before it posts, and leaves the mailbox free: the
+// engine has then taken every earlier line (and is searching, if one of
+// them started a search). Posts nothing. Main thread only.
+void VWaitEngineReady();
+
 // Runs one line through the engine table as the engine loop does. Returns the
 // handler's result, or 0 after an internal error or for an empty line (both
 // set hevReady, so the front end's next line is not held up for ever).
@@ -85,6 +97,43 @@ int FPrSetboard(CON* pcon, const char* szFen);
 void VPrSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
 void VPrThink(CON* pcon, int tmUs, int tmThem);
 
+// prot_e, for a UCI interface. The position it sends: the set-up FEN and the
+// number of moves that follow, then the moves, any number at a time. While
+// they agree with the game record's own moves the game is kept (and with it
+// the tables); from the first one that differs, or when the record holds
+// more, the position is set up afresh, which clears the tables. A move that
+// is refused is reported, and it and the moves after it are ignored.
+void VPrPositionStart(CON* pcon, const char* szFen, int cmove);
+void VPrPositionMoves(CON* pcon, char** rgszMove, int cszMove);
+
+// What "go" asks for; -1: not given. Times in milliseconds.
+struct GOLIMITS {
+    int tmWhite;
+    int tmBlack;
+    int tmIncWhite;
+    int tmIncBlack;
+    int cmovesToGo;
+    int tmMove;
+    int plyDepth;
+};
+// Sets the time control and the depth limit for the side to move; gives
+// its clock and the opponent's (0 when not given).
+void VPrSetGoLimits(CON* pcon, const GOLIMITS* plim, int* ptmUs, int* ptmThem);
+// The moves per period of a conventional control under which the budget
+// sees exactly cmovesToGo moves left in this game position; 0 when no
+// period the control can hold does.
+int CmovePeriodForMovesToGo(const CON* pcon, int cmovesToGo);
+void VPrThinkUci(CON* pcon, int smode, int tmUs, int tmThem);
+void VPrStop(CON* pcon);
+int FPrUciPonderHit(CON* pcon);
+// A new table of cMb megabytes (2^20 bytes, held to 1 to cMbHASHMAX); when
+// that much cannot be had, the table as large as before. Top level only.
+inline constexpr int cbMEGABYTE = 1 << 20;
+inline constexpr int cMbHASHMAX = 512;  // the largest table the doubling sizes
+int FPrResizeHash(CON* pcon, int cMb);
+void VPrClearHash(CON* pcon);
+void VPrSetOwnBook(CON* pcon, int f);
+
 struct STAT {  // status snapshot of a running search
     TM tmElapsed;
     std::uint64_t cnode;
@@ -98,3 +147,6 @@ int FPrStatus(CON* pcon, STAT* pstat);
 // engine (engine_thread): takes the last move of the game record back by
 // replaying the game from its start FEN.
 void VUndoMove(CON* pcon);
+// Keeps the first ccmKeep moves of the game record (all when it holds no
+// more), replayed from its start FEN.
+void VTruncateGame(CON* pcon, int ccmKeep);

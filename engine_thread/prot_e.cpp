@@ -1,6 +1,7 @@
 // prot_e.cpp: the engine-side work behind the engine commands: game moves,
 // ponder hits, take-backs, hints, status, setup and the settings the
 // commands change.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -76,3 +77,167 @@ int FPrStatus(CON* pcon, STAT* pstat) {
     std::snprintf(pstat->szCmRoot, sizeof pstat->szCmRoot, "%s", pcon->szCmRoot);
     return 1;
 }
+
+// ---------------------------------------------------------------------------
+// For a UCI interface
+
+namespace {
+
+// The position being received: its set-up FEN, the moves announced and
+// those taken so far. fCompare: every move taken so far is the game
+// record's own (the new position extends the old one so far); fRefused: a
+// move has been refused, and the rest are ignored.
+struct UCIPOS {
+    char szFen[cchFEN];
+    int cmove;
+    int imove;
+    int fCompare;
+    int fRefused;
+};
+UCIPOS uciposNew;  // engine thread only
+
+// "go" without a clock or a time per move: no time limit (the longest time
+// a control holds, a week), so that only "depth" or "stop" ends it.
+constexpr int tmUNLIMITED = INT_MAX;
+
+// Keeps the first ccmKeep moves of the game: a position that does not
+// extend the game is set up afresh, and the tables are cleared for it.
+void VSetUpAfresh(CON* pcon, int ccmKeep) {
+    VClearHashe();
+    VClearHashp();
+    pcon->fDrawOffered = 0;
+    VTruncateGame(pcon, ccmKeep);
+}
+
+// All the moves announced have come: a game record that still holds more
+// than the new position (the interface took moves back) is cut to it.
+void VEndPosition(CON* pcon) {
+    if (uciposNew.fCompare && uciposNew.imove < pcon->game.ccm)
+        VSetUpAfresh(pcon, uciposNew.imove);
+    uciposNew.fCompare = 0;
+}
+
+// Takes one move of the position: the record's own move while they agree,
+// else a new move for the game.
+void VTakePositionMove(CON* pcon, const char* szMove) {
+    const GAME& game = pcon->game;
+    if (uciposNew.fCompare) {
+        if (uciposNew.imove < game.ccm) {
+            char szOld[8];
+            VCmToSz(&game.argcm[uciposNew.imove], szOld);
+            if (std::strcmp(szOld, szMove) == 0)
+                return;
+            VSetUpAfresh(pcon, uciposNew.imove);
+        }
+        uciposNew.fCompare = 0;
+    }
+    if (FAdvance(pcon, szMove))
+        return;
+    if (game.ccm >= ccmGAME)
+        VPrSendComment("position: the game record is full at move %s; it and the moves after it are ignored",
+                       szMove);
+    else
+        VPrSendComment("position: illegal move %s; it and the moves after it are ignored", szMove);
+    uciposNew.fRefused = 1;
+}
+
+}  // namespace
+
+void VPrPositionStart(CON* pcon, const char* szFen, int cmove) {
+    std::snprintf(uciposNew.szFen, sizeof uciposNew.szFen, "%s", szFen);
+    uciposNew.cmove = cmove < 0 ? 0 : cmove;
+    uciposNew.imove = 0;
+    uciposNew.fRefused = 0;
+    uciposNew.fCompare = fValidPosition && std::strcmp(szFen, pcon->game.szFen) == 0;
+    if (!uciposNew.fCompare) {
+        // A new start: the tables are cleared, as for any set-up.
+        fValidPosition = FPrSetboard(pcon, szFen);
+        if (!fValidPosition) {
+            VPrIllegalPosition();
+            uciposNew.fRefused = 1;
+        }
+    }
+    if (uciposNew.cmove == 0)
+        VEndPosition(pcon);
+}
+
+void VPrPositionMoves(CON* pcon, char** rgszMove, int cszMove) {
+    for (int isz = 0; isz < cszMove && uciposNew.imove < uciposNew.cmove; isz++) {
+        if (!uciposNew.fRefused)
+            VTakePositionMove(pcon, rgszMove[isz]);
+        if (++uciposNew.imove == uciposNew.cmove)
+            VEndPosition(pcon);
+    }
+}
+
+int CmovePeriodForMovesToGo(const CON* pcon, int cmovesToGo) {
+    // The budget counts the moves made in the period as it does (VSetTime):
+    // the moves made in the game, taken modulo the period.
+    const std::uint32_t cmoveMade = static_cast<std::uint32_t>(pcon->game.nMoveStart) +
+                                    static_cast<std::uint32_t>(pcon->game.ccm) / 2 - 1;
+    const int cmoveFirst = cmovesToGo < 2 ? 2 : cmovesToGo;
+    for (int cmove = cmoveFirst; cmove <= cmoveCONTROLMAX; cmove++) {
+        const std::uint32_t cmoveLeft = static_cast<std::uint32_t>(cmove) - cmoveMade % cmove;
+        if (cmoveLeft == static_cast<std::uint32_t>(cmovesToGo))
+            return cmove;
+    }
+    return 0;
+}
+
+void VPrSetGoLimits(CON* pcon, const GOLIMITS* plim, int* ptmUs, int* ptmThem) {
+    const bool fWhite = pcon->rgste[0].co == coWHITE;
+    const int tmUs = fWhite ? plim->tmWhite : plim->tmBlack;
+    const int tmThem = fWhite ? plim->tmBlack : plim->tmWhite;
+    const int tmInc = fWhite ? plim->tmIncWhite : plim->tmIncBlack;
+    if (plim->tmMove >= 0) {
+        VSetTimeControl(pcon, 1, plim->tmMove, 0);
+    } else if (tmUs >= 0) {
+        // The whole game and an increment, unless the moves to the next
+        // control are given: then a conventional control whose period ends
+        // after that many moves.
+        const int cmove = plim->cmovesToGo > 0 ? CmovePeriodForMovesToGo(pcon, plim->cmovesToGo) : 0;
+        VSetTimeControl(pcon, cmove, tmUs, tmInc < 0 ? 0 : tmInc);
+    } else {
+        VSetTimeControl(pcon, 1, tmUNLIMITED, 0);
+    }
+    pcon->plyMax = plim->plyDepth > 0 ? plim->plyDepth : 0;
+    *ptmUs = tmUs < 0 ? 0 : tmUs;
+    *ptmThem = tmThem < 0 ? 0 : tmThem;
+}
+
+void VPrThinkUci(CON* pcon, int smode, int tmUs, int tmThem) { VThinkUci(pcon, smode, tmUs, tmThem); }
+
+void VPrStop(CON* pcon) { pcon->fTimeout = 1; }
+
+// The interface played the move the pondering search assumed: it goes on as
+// a normal think, its budget counted from the start of the search.
+int FPrUciPonderHit(CON* pcon) {
+    if (pcon->smode != smodePonder)
+        return 0;
+    pcon->smode = smodeThink;
+    VSetTime(pcon);
+    return 1;
+}
+
+int FPrResizeHash(CON* pcon, int cMb) {
+    if (cMb < 1)
+        cMb = 1;
+    if (cMb > cMbHASHMAX)
+        cMb = cMbHASHMAX;
+    const std::int32_t cbOld = static_cast<std::int32_t>(CbucketHashe()) * cbBUCKET;
+    if (FInitHashe(pcon, cMb * cbMEGABYTE))
+        return 1;
+    // The old table has been given back: one of its size can be had again.
+    if (!FInitHashe(pcon, cbOld)) {
+        VPrSendComment("no transposition table: ending");
+        VExitProcess(1);
+    }
+    return 0;
+}
+
+void VPrClearHash(CON*) {
+    VClearHashe();
+    VClearHashp();
+}
+
+void VPrSetOwnBook(CON* pcon, int f) { pcon->fUseBook = f; }

@@ -130,6 +130,31 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
     return true;
 }
 
+// Settings a UCI interface gave before start-up (-1: none), and what
+// start-up used in the end.
+int cbHashUci = -1;
+int fUseBookUci = -1;
+bool fStarted = false;
+int cbHashUsed;
+int fUseBookUsed;
+
+// The settings file's values, the defaults where it has none.
+void VReadSettings(OPTIONS* popt) {
+    VGetProfileSz("BookFile", "tolvex.opn", popt->szBookFile, sizeof popt->szBookFile);
+    popt->fUseBook = IGetProfileInt("UseBook", 1);
+    popt->cbHash = IGetProfileInt("MaxHash", cbHASHDEFAULT);
+    popt->cbPawnHash = IGetProfileInt("MaxPawnHash", cbPAWNHASHDEFAULT);
+    popt->cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
+    popt->fResign = IGetProfileInt("Resign", 1);
+}
+
+void VApplyUciSettings(OPTIONS* popt) {
+    if (cbHashUci >= 0)
+        popt->cbHash = cbHashUci;
+    if (fUseBookUci >= 0)
+        popt->fUseBook = fUseBookUci;
+}
+
 // "Profile for 10 sec", or with the fraction that was given: "0.5 sec".
 void VProfileComment(int tmProfile) {
     if (tmProfile % tmSECOND == 0) {
@@ -164,15 +189,29 @@ void VUsage(int argc, char** argv) {
         VPrSendComment("%s", sz);
 }
 
+void VSetStartHash(int cbHash) { cbHashUci = cbHash; }
+
+void VSetStartBook(int fUseBook) { fUseBookUci = fUseBook; }
+
+void VGetStartSettings(int* pcbHash, int* pfUseBook) {
+    if (fStarted) {
+        *pcbHash = cbHashUsed;
+        *pfUseBook = fUseBookUsed;
+        return;
+    }
+    static OPTIONS opt;  // the main thread's, before start-up
+    VReadSettings(&opt);
+    VApplyUciSettings(&opt);
+    *pcbHash = opt.cbHash;
+    *pfUseBook = opt.fUseBook;
+}
+
+int FBookLoaded() { return fStarted && fUseBookUsed != 0; }
+
 CON* PconInitEngine(int argc, char** argv) {
     CON* pcon = &conMain;
     static OPTIONS opt;
-    VGetProfileSz("BookFile", "tolvex.opn", opt.szBookFile, sizeof opt.szBookFile);
-    opt.fUseBook = IGetProfileInt("UseBook", 1);
-    opt.cbHash = IGetProfileInt("MaxHash", cbHASHDEFAULT);
-    opt.cbPawnHash = IGetProfileInt("MaxPawnHash", cbPAWNHASHDEFAULT);
-    opt.cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
-    opt.fResign = IGetProfileInt("Resign", 1);
+    VReadSettings(&opt);
     opt.szProfileFen[0] = '\0';
     opt.fLowPriority = 0;
     opt.dmode = dmodeNONE;
@@ -180,6 +219,7 @@ CON* PconInitEngine(int argc, char** argv) {
         VUsage(argc, argv);
         return nullptr;
     }
+    VApplyUciSettings(&opt);
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
@@ -193,6 +233,9 @@ CON* PconInitEngine(int argc, char** argv) {
         return nullptr;
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
         return nullptr;
+    fStarted = true;
+    cbHashUsed = opt.cbHash;
+    fUseBookUsed = pcon->fUseBook;
     VReseed();
     pcon->smode = smodeIdle;
     FInitCon(pcon, szSTARTFEN);

@@ -1,11 +1,33 @@
 // prot_i.cpp: the protocol lines the engine writes to the interface: comments,
-// results, hints, the draw offer, the banner and the feature lines.
+// results, hints, the draw offer, moves, thinking lines, refusals, the banner
+// and the feature lines. Each sender writes the form of the session's
+// protocol: xboard, or UCI once the front end has set fUci.
 #include "frontend/prot_i.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "frontend/winboard.h"
+#include "position/position.h"
+
+std::atomic<int> fUci{0};
+
+namespace {
+
+bool FUciSession() { return fUci.load(std::memory_order_relaxed) != 0; }
+
+// A UCI score: centipawns, or the moves to a mate, negative when the side
+// to move is mated (a mate at ply p scores valMATE - p for the mating side).
+void VFormatUciScore(int val, char* sz, int cch) {
+    if (val >= valMATEBAND)
+        std::snprintf(sz, static_cast<std::size_t>(cch), "mate %d", (valMATE - val + 1) / 2);
+    else if (val <= -valMATEBAND)
+        std::snprintf(sz, static_cast<std::size_t>(cch), "mate %d", -((valMATE + val) / 2));
+    else
+        std::snprintf(sz, static_cast<std::size_t>(cch), "cp %d", val);
+}
+
+}  // namespace
 
 void VPrSendComment(const char* szFmt, ...) {
     char szComment[256];
@@ -13,19 +35,83 @@ void VPrSendComment(const char* szFmt, ...) {
     va_start(args, szFmt);
     std::vsnprintf(szComment, sizeof szComment, szFmt, args);
     va_end(args);
-    VSendToWinboard("# %s", szComment);
+    if (!FUciSession())
+        VSendToWinboard("# %s", szComment);
+    else if (szComment[0] != '\0')
+        VSendToWinboard("info string %s", szComment);
 }
 
 void VPrSendResult(const char* szResult, const char* szReason) {
+    if (FUciSession())
+        return;
     if (szReason)
         VSendToWinboard("%s {%s}", szResult, szReason);
     else
         VSendToWinboard("%s", szResult);
 }
 
-void VPrSendHint(const char* szMove) { VSendToWinboard("Hint: %s", szMove); }
+void VPrSendHint(const char* szMove) {
+    if (!FUciSession())
+        VSendToWinboard("Hint: %s", szMove);
+}
 
-void VPrOfferDraw() { VSendToWinboard("offer draw"); }
+void VPrOfferDraw() {
+    if (!FUciSession())
+        VSendToWinboard("offer draw");
+}
+
+void VPrSendMove(const char* szMove, const char* szPonder) {
+    if (!FUciSession())
+        VSendToWinboard("%s %s", iProtover.load() > 1 ? "move" : "1. ...", szMove);
+    else if (szMove[0] == '\0')
+        VSendToWinboard("bestmove 0000");
+    else if (szPonder != nullptr && szPonder[0] != '\0')
+        VSendToWinboard("bestmove %s ponder %s", szMove, szPonder);
+    else
+        VSendToWinboard("bestmove %s", szMove);
+}
+
+void VPrSendPv(int ply, int val, int pvk, unsigned tmElapsed, unsigned long long cnode,
+               const char* szPv) {
+    if (!FUciSession()) {
+        VSendToWinboard("%d %d %lu %llu %s", ply, val,
+                        static_cast<unsigned long>(tmElapsed / tmCENTISECOND), cnode, szPv);
+        if (pvk == pvkHIGH)
+            VSendToWinboard("++");
+        else if (pvk == pvkLOW)
+            VSendToWinboard("--");
+        return;
+    }
+    char szScore[32];
+    VFormatUciScore(val, szScore, sizeof szScore);
+    const char* szBound = pvk == pvkHIGH ? " lowerbound" : (pvk == pvkLOW ? " upperbound" : "");
+    const unsigned long long cnodePerSecond =
+        cnode * tmSECOND / (tmElapsed == 0 ? 1 : static_cast<unsigned long long>(tmElapsed));
+    VSendToWinboard("info depth %d score %s%s nodes %llu time %u nps %llu%s%s", ply, szScore,
+                    szBound, cnode, tmElapsed, cnodePerSecond, szPv[0] != '\0' ? " pv " : "",
+                    szPv);
+}
+
+void VPrSendBookPv(const char* szText) {
+    if (FUciSession())
+        VSendToWinboard("info string book moves %s", szText);
+    else
+        VSendToWinboard("%d %d %d %d %s", 0, 0, 0, 0, szText);
+}
+
+void VPrIllegalMove(const char* szMove) {
+    if (FUciSession())
+        VSendToWinboard("info string illegal move %s", szMove);
+    else
+        VSendToWinboard("Illegal move: %s", szMove);
+}
+
+void VPrIllegalPosition() {
+    if (FUciSession())
+        VSendToWinboard("info string illegal position");
+    else
+        VSendToWinboard("tellusererror Illegal position");
+}
 
 char* VPrMyName(char* szBuf, int cchBuf) {
     if (cchBuf > 0)

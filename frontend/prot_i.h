@@ -58,18 +58,54 @@ long LReadNumber(const char* sz);
 
 // Side to move as the front end sees it; the think driver flips it after
 // each engine move. Protocol version from protover (below 2 stored as 1),
-// read by the think driver to choose the form of its move line.
+// read by the senders to choose the form of the move line.
 extern std::atomic<int> coToMove;
 extern std::atomic<int> iProtover;
+
+// 1 for a UCI session: the front end sets it once, when the first command
+// it reads is "uci", before it posts any engine line of that session. The
+// senders below write their lines in that protocol's form, and the think
+// driver and the book leave the game record to the interface (a UCI
+// interface sends the whole game with every position).
+extern std::atomic<int> fUci;
 
 // ---------------------------------------------------------------------------
 // Senders (prot_i.cpp)
 
-// "# %s" with the formatted text (at most 255 characters, cut beyond).
+// Each sender writes its line in the form of the session's protocol. UCI has
+// no results, hints or draw offers: those senders write nothing there.
+
+// "# %s" with the formatted text (at most 255 characters, cut beyond); UCI
+// "info string %s", and nothing for an empty text.
 __attribute__((format(printf, 1, 2))) void VPrSendComment(const char* szFmt, ...);
 void VPrSendResult(const char* szResult, const char* szReason);  // reason may be null
 void VPrSendHint(const char* szMove);
 void VPrOfferDraw();
+
+// The engine's move: "move %s" ("1. ... %s" under protocol 1). UCI:
+// "bestmove %s", with " ponder %s" when szPonder is not empty, and
+// "bestmove 0000" when szMove is empty (the position has no legal move).
+void VPrSendMove(const char* szMove, const char* szPonder);
+
+// A thinking line of report kind pvk (pvkPV, pvkHIGH, pvkLOW of the
+// position model): "%d %d %lu %llu %s" with the ply, the score, the time in
+// centiseconds, the nodes and the variation (in SAN), then "++" after a fail
+// high or "--" after a fail low. UCI: "info depth %d score cp %d" (or
+// "mate %d" in moves, negative when the engine is mated) with "lowerbound"
+// after a fail high and "upperbound" after a fail low, then nodes, time in
+// milliseconds, nodes per second and "pv" with the variation (coordinates).
+void VPrSendPv(int ply, int val, int pvk, unsigned tmElapsed, unsigned long long cnode,
+               const char* szPv);
+
+// The book's candidate moves, text "(e4, d4, ...)": "0 0 0 0 %s"; UCI
+// "info string book moves %s".
+void VPrSendBookPv(const char* szText);
+
+// A move or a position the engine does not accept: "Illegal move: %s",
+// "tellusererror Illegal position"; UCI "info string illegal move %s",
+// "info string illegal position".
+void VPrIllegalMove(const char* szMove);
+void VPrIllegalPosition();
 char* VPrMyName(char* szBuf, int cchBuf);
 void VPrBanner();
 

@@ -10,6 +10,7 @@
 
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
+#include "frontend/uci.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
 
@@ -48,7 +49,10 @@ void VSendToWinboard(const char* szFmt, ...) {
 }
 
 void VErrorWb(const char* szMessage, const char* szArg) {
-    VSendToWinboard("Error (%s): %s", szMessage, szArg);
+    if (fUci.load(std::memory_order_relaxed))
+        VSendToWinboard("info string %s: %s", szMessage, szArg);
+    else
+        VSendToWinboard("Error (%s): %s", szMessage, szArg);
 }
 
 void VAssertFailedW(const char* szFile, int iLine) {
@@ -66,12 +70,14 @@ void VAssertFailedW(const char* szFile, int iLine) {
 // ---------------------------------------------------------------------------
 // Tokens and numbers
 
-int CszVectorizeWb(char* sz, char** argv) {
+int CszVectorizeWb(char* sz, char** argv) { return CszVectorize(sz, argv, cszTOKENS); }
+
+int CszVectorize(char* sz, char** argv, int cszMax) {
     int csz = 0;
     for (;;) {
         while (*sz == ' ')
             sz++;
-        if (*sz == '\0' || csz == cszTOKENS)
+        if (*sz == '\0' || csz == cszMax)
             return csz;
         argv[csz++] = sz;
         while (*sz != ' ' && *sz != '\0')
@@ -159,9 +165,7 @@ int FParseLevel(const char* szMoves, const char* szBase, const char* szInc, int*
 // ---------------------------------------------------------------------------
 // Engine start on demand
 
-// Starts the engine thread the first time something needs it (with no
-// command-line arguments: main has already started it when there were any).
-static int FEnsureEngine() {
+int FEnsureEngine() {
     if (fEngineStarted)
         return 1;
     if (!FInitEngineThread(0, nullptr))
@@ -665,7 +669,14 @@ int FHandleWbLine(const char* szLine) {
 
 void VReadFromWinboard() {
     char szLine[cchLINE];
+    bool fFirstCommand = true;
     while (FReadStdinLine(szLine, sizeof szLine)) {
+        // A session whose first command is "uci" speaks UCI to its end.
+        if (fFirstCommand && FUciFirstLine(szLine)) {
+            VReadFromUci(szLine);
+            return;
+        }
+        fFirstCommand = fFirstCommand && szLine[std::strspn(szLine, " ")] == '\0';
         if (!FHandleWbLine(szLine))
             return;
     }

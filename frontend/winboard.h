@@ -36,6 +36,15 @@ extern std::int32_t tmMyTime;
 extern std::int32_t tmOppTime;
 extern int coEdit;
 
+// CszVectorizeWb with room for cszMax tokens: a line of more keeps its
+// first cszMax. The UCI front end reads longer lines than xboard's.
+int CszVectorize(char* sz, char** argv, int cszMax);
+
+// Starts the engine thread the first time something needs it (with no
+// command-line arguments: main has already started it when there were any).
+// Returns 0 when it cannot be started.
+int FEnsureEngine();
+
 // Sets the front-end state to its values at process start.
 void VInitWinboardState();
 
@@ -45,7 +54,8 @@ void VInitWinboardState();
 int FHandleWbLine(const char* szLine);
 
 // The input loop; returns at end of input, on quit, or when the engine
-// cannot be started.
+// cannot be started. When the first command is "uci", the rest of the
+// session runs in the UCI front end's loop (uci.h).
 void VReadFromWinboard();
 
 // Process entry (main calls it); the process always ends with status 1.

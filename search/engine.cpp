@@ -13,10 +13,6 @@ namespace {
 // increment, four times the clock) stays within 32 bits.
 constexpr int tmCONTROLMAX = 7 * 24 * 60 * 60 * 1000;
 
-// A period of more moves than one side can play in the game record never
-// ends: such a control is a time for the whole game.
-constexpr int cmoveCONTROLMAX = ccmGAME / 2;
-
 int TmInControl(int tm) { return tm < 0 ? 0 : (tm > tmCONTROLMAX ? tmCONTROLMAX : tm); }
 
 // At a fixed time per move the search stops a tenth short, at most this much.
@@ -110,11 +106,12 @@ void VSetTime(CON* pcon) {
     pcon->tmEnd = pcon->tmStart + tmTarget;
 }
 
-void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
-    pcon->valLast = val;
-    pcon->pvkLast = pvk;
-    if (!pcon->fPost)
-        return;
+namespace {
+
+// The root's variation in SAN, move by move along the line (each move's
+// check mark needs the position it is played in), into szPv; cut at a move
+// boundary where the text or the move stack has no more room.
+void VPvSan(CON* pcon, char* szPv, int cchPvMax) {
     STE* psteRoot = &pcon->rgste[0];
     const int ccmPv = psteRoot->ccmPv;
     // The variation is read from a copy: making its moves rewrites the
@@ -122,7 +119,6 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
     CM rgcm[csteMAX];
     for (int icm = 0; icm < ccmPv; icm++)
         rgcm[icm] = psteRoot->rgcmPv[icm];
-    char szPv[cchPVTEXT];
     int cchPv = 0;
     szPv[0] = '\0';
     int icmMade = 0;
@@ -139,7 +135,7 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
         VCmToSan(pcon, pste, &rgcm[icmMade], &san);
         VSanToSz(&san, szSan);
         const int cchSan = static_cast<int>(std::strlen(szSan));
-        if (cchPv + cchSan + 2 > cchPVTEXT)
+        if (cchPv + cchSan + 2 > cchPvMax)
             break;
         if (icmMade > 0)
             szPv[cchPv++] = ' ';
@@ -149,13 +145,40 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
     }
     while (icmMade-- > 0)
         VUnmakeMoveInline(pcon, &pcon->rgste[icmMade], &rgcm[icmMade]);
-    const unsigned long tmCenti = static_cast<unsigned long>((TmNow() - pcon->tmStart) / 10);
-    VSendToWinboard("%d %d %lu %llu %s", ply, val, tmCenti,
-                    static_cast<unsigned long long>(pcon->cnode), szPv);
-    if (pvk == pvkHIGH)
-        VSendToWinboard("++");
-    else if (pvk == pvkLOW)
-        VSendToWinboard("--");
+}
+
+// The root's variation in coordinates ("e2e4 e7e5"), which need no
+// position; cut at a move boundary where the text has no more room.
+void VPvCoordinates(const CON* pcon, char* szPv, int cchPvMax) {
+    const STE* psteRoot = &pcon->rgste[0];
+    int cchPv = 0;
+    szPv[0] = '\0';
+    for (int icm = 0; icm < psteRoot->ccmPv; icm++) {
+        char szMove[8];
+        VCmToSz(&psteRoot->rgcmPv[icm], szMove);
+        const int cchMove = static_cast<int>(std::strlen(szMove));
+        if (cchPv + cchMove + 2 > cchPvMax)
+            break;
+        if (icm > 0)
+            szPv[cchPv++] = ' ';
+        std::memcpy(szPv + cchPv, szMove, cchMove + 1);
+        cchPv += cchMove;
+    }
+}
+
+}  // namespace
+
+void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
+    pcon->valLast = val;
+    pcon->pvkLast = pvk;
+    if (!pcon->fPost)
+        return;
+    char szPv[cchPVTEXT];
+    if (fUci.load(std::memory_order_relaxed))
+        VPvCoordinates(pcon, szPv, cchPVTEXT);
+    else
+        VPvSan(pcon, szPv, cchPVTEXT);
+    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv);
 }
 
 void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm) {
@@ -182,5 +205,5 @@ void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm) {
     }
     szText[cchText++] = ')';
     szText[cchText] = '\0';
-    VSendToWinboard("%d %d %d %d %s", 0, 0, 0, 0, szText);
+    VPrSendBookPv(szText);
 }

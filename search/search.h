@@ -38,6 +38,16 @@ extern std::uint32_t seqSearch;
 
 // think
 void VThink(CON* pcon, int tmUs, int tmThem);
+
+// A think for a UCI interface, in the mode it asks for: smodeThink (on the
+// clock, the time control already set), smodeAnalyze ("go infinite") or
+// smodePonder ("go ponder", no time limit until "ponderhit"). It ends with
+// the one line "bestmove" and enters no move in the game, which the
+// interface keeps. The interface ends an infinite or pondering search: one
+// that ends by itself waits for "stop" or "ponderhit" before it answers. A
+// command that needs the position ends the search as "stop" does, and then
+// runs.
+void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem);
 int FAcceptDraw(CON* pcon, STE* pste);
 
 // search
@@ -53,6 +63,11 @@ std::uint32_t CbucketHashe();  // buckets in the table
 HASHE* PhasheBucket(HASHK hashk);  // entry 0 of the key's bucket
 
 // engine (search): time budget and thinking lines
+
+// A period of more moves than one side can play in the game record never
+// ends: VSetTimeControl takes such a control for a time for the whole game.
+inline constexpr int cmoveCONTROLMAX = ccmGAME / 2;
+
 void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
 void VSetTime(CON* pcon);
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk);

@@ -85,7 +85,8 @@ void VEndWithoutMove(CON* pcon) {
 // resign or to judge a draw offer by.
 void VTakeUnscoredMove(CON* pcon) {
     STE* psteRoot = &pcon->rgste[0];
-    if (!pcon->fTimeout || psteRoot->ccmPv > 0 || CcmOfSte(psteRoot) == 0)
+    // A UCI search that "stop" or another command ended is in the same case.
+    if (!(pcon->fTimeout || pcon->fAbort) || psteRoot->ccmPv > 0 || CcmOfSte(psteRoot) == 0)
         return;
     psteRoot->rgcmPv[0] = psteRoot->pcmFirst[0];
     psteRoot->ccmPv = 1;
@@ -104,7 +105,7 @@ bool FResign(const CON* pcon) {
 }  // namespace
 
 void VAnnounceMove(CON*, const char* szMove) {
-    VSendToWinboard("%s %s", iProtover.load() > 1 ? "move" : "1. ...", szMove);
+    VPrSendMove(szMove, "");
     coToMove.fetch_xor(1);
 }
 
@@ -143,7 +144,8 @@ bool FStartPass(CON* pcon) {
     pcon->rgste[0].ccmPv = 0;
     VSeedRepetitions(pcon);
     if (pcon->smode == smodeThink) {
-        VDrawCheck(pcon);
+        if (!fUci.load(std::memory_order_relaxed))  // a UCI interface judges the game
+            VDrawCheck(pcon);
         if (FBookMove(pcon))
             return true;
     }
@@ -307,4 +309,30 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
             return;
         }
     }
+}
+
+void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem) {
+    if (pcon->fLowPriority)
+        VLowPriority();
+    pcon->tmUs = tmUs;
+    pcon->tmThem = tmThem;
+    pcon->fAbort = 0;
+    pcon->smode = smode;
+    if (FStartPass(pcon)) {  // the book has answered
+        pcon->smode = smodeIdle;
+        return;
+    }
+    VAL val;
+    if (FDeepen(pcon, &val) && !pcon->fTimeout && pcon->smode != smodeThink)
+        VAwaitEndOfSearch(pcon);
+    VTakeUnscoredMove(pcon);
+    const STE* psteRoot = &pcon->rgste[0];
+    char szMove[8] = "";
+    char szPonder[8] = "";
+    if (psteRoot->ccmPv > 0)
+        VCmToSz(&psteRoot->rgcmPv[0], szMove);
+    if (psteRoot->ccmPv > 1)
+        VCmToSz(&psteRoot->rgcmPv[1], szPonder);
+    VPrSendMove(szMove, szPonder);
+    pcon->smode = smodeIdle;
 }

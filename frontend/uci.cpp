@@ -1,0 +1,466 @@
+// uci.cpp: the UCI front end: its reader of long lines, its command table,
+// and the engine lines each command becomes. The interface keeps the game
+// and sends it whole with every "position"; the engine compares it with its
+// own record, so that a game that goes on keeps its tables. A refused
+// command or argument is reported as an "info string" and ignored.
+#include "frontend/uci.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine_thread/ethread.h"
+#include "frontend/engine.h"
+#include "frontend/winboard.h"
+#include "platform/winlayer.h"
+#include "position/position.h"
+
+int fUciPonder;
+
+namespace {
+
+// Tokens a line keeps: "position fen" with six fields, "moves" and a whole
+// game record, and a few to spare. A line of more is refused.
+constexpr int cszUCITOKENS = ccmGAME + 16;
+
+// Moves per engine line "moves ...": each of at most five characters and a
+// blank, so that a line fits the mailbox and its token array.
+constexpr int cmoveCHUNK = 128;
+static_assert(sizeof "moves" + cmoveCHUNK * 6 < cchLINE && cmoveCHUNK + 1 <= cszTOKENS);
+
+constexpr int cchOPTION = 64;  // an option's name or value
+
+// The engine thread has been told what a UCI session needs of it.
+bool fEngineSet;
+
+// Starts the engine when it has not started, and turns its thinking output
+// on, which a UCI interface always reads.
+int FEnsureUciEngine() {
+    if (!FEnsureEngine())
+        return 0;
+    if (!fEngineSet) {
+        VSendToEngine("post");
+        fEngineSet = true;
+    }
+    return 1;
+}
+
+bool FEqualNoCase(const char* szA, const char* szB) {
+    for (; *szA != '\0' && *szB != '\0'; szA++, szB++) {
+        const char chA = *szA >= 'A' && *szA <= 'Z' ? static_cast<char>(*szA - 'A' + 'a') : *szA;
+        const char chB = *szB >= 'A' && *szB <= 'Z' ? static_cast<char>(*szB - 'A' + 'a') : *szB;
+        if (chA != chB)
+            return false;
+    }
+    return *szA == *szB;
+}
+
+// A number as "go" and "setoption" take it: a sign and digits first.
+bool FNumberText(const char* sz) {
+    if (*sz == '-' || *sz == '+')
+        sz++;
+    return *sz >= '0' && *sz <= '9';
+}
+
+// A move in coordinates, "e2e4" or "e7e8q"; a capital promotion letter is
+// made small, as the engine writes it.
+bool FMoveText(char* sz) {
+    const std::size_t cch = std::strlen(sz);
+    if (cch != 4 && cch != 5)
+        return false;
+    for (int ich = 0; ich < 4; ich += 2) {
+        if (sz[ich] < 'a' || sz[ich] > 'h' || sz[ich + 1] < '1' || sz[ich + 1] > '8')
+            return false;
+    }
+    if (cch == 4)
+        return true;
+    if (sz[4] >= 'A' && sz[4] <= 'Z')
+        sz[4] = static_cast<char>(sz[4] - 'A' + 'a');
+    return std::strchr("nbrq", sz[4]) != nullptr;
+}
+
+// Tokens iFirst to iLim - 1 joined with single blanks, cut to the buffer.
+void VJoinTokens(char** argv, int iFirst, int iLim, char* sz, int cch) {
+    int ich = 0;
+    sz[0] = '\0';
+    for (int iarg = iFirst; iarg < iLim && ich < cch - 1; iarg++) {
+        const int cchPut = std::snprintf(sz + ich, static_cast<std::size_t>(cch - ich), "%s%s",
+                                         iarg > iFirst ? " " : "", argv[iarg]);
+        ich = cchPut < 0 ? cch : ich + cchPut;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// uci, isready, ucinewgame, stop, ponderhit, quit
+
+int FUciUci(char**, int) {
+    int cbHash;
+    int fUseBook;
+    VGetStartSettings(&cbHash, &fUseBook);
+    long long cMb = (static_cast<long long>(cbHash) + cbMEGABYTE / 2) / cbMEGABYTE;
+    cMb = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
+    VSendToWinboard("id name %s", szENGINE_NAME);
+    VSendToWinboard("id author the Tolvex developers");
+    VSendToWinboard("option name Hash type spin default %lld min 1 max %d", cMb, cMbHASHMAX);
+    VSendToWinboard("option name OwnBook type check default %s", fUseBook ? "true" : "false");
+    VSendToWinboard("option name Ponder type check default false");
+    VSendToWinboard("option name Clear Hash type button");
+    VSendToWinboard("uciok");
+    return 1;
+}
+
+// Ready once the engine has taken every earlier line: at once while it
+// searches (the search was started before the mailbox was freed).
+int FUciIsready(char**, int) {
+    VWaitEngineReady();
+    VSendToWinboard("readyok");
+    return 1;
+}
+
+int FUciNewgame(char**, int) {
+    VSendToEngine("setboard %s", szSTARTFEN);
+    return 1;
+}
+
+int FUciStop(char**, int) {
+    if (fEngineStarted)
+        VSendToEngine("stop");
+    return 1;
+}
+
+int FUciPonderhit(char**, int) {
+    if (fEngineStarted)
+        VSendToEngine("ponderhit");
+    return 1;
+}
+
+int FUciQuit(char**, int) { return 0; }
+
+int FUciIgnore(char**, int) { return 1; }  // debug, register
+
+// ---------------------------------------------------------------------------
+// setoption name <name> [value <value>]
+
+bool FBoolValue(const char* szName, const char* szValue, int* pf) {
+    if (FEqualNoCase(szValue, "true") || FEqualNoCase(szValue, "false")) {
+        *pf = FEqualNoCase(szValue, "true") ? 1 : 0;
+        return true;
+    }
+    VPrSendComment("setoption: %s takes true or false, not \"%s\"; ignored", szName, szValue);
+    return false;
+}
+
+void VOptionHash(const char* szValue) {
+    const long cMb = LReadNumber(szValue);
+    if (!FNumberText(szValue) || cMb < 1 || cMb > cMbHASHMAX) {
+        VPrSendComment("setoption: Hash takes megabytes from 1 to %d, not \"%s\"; ignored", cMbHASHMAX,
+                       szValue);
+        return;
+    }
+    if (!fEngineStarted) {
+        VSetStartHash(static_cast<int>(cMb) * cbMEGABYTE);
+        return;
+    }
+    if (FEnsureUciEngine())
+        VSendToEngine("hash %ld", cMb);
+}
+
+void VOptionOwnBook(const char* szValue) {
+    int f;
+    if (!FBoolValue("OwnBook", szValue, &f))
+        return;
+    if (!fEngineStarted) {
+        VSetStartBook(f);
+        return;
+    }
+    if (f && !FBookLoaded()) {
+        VPrSendComment("setoption: OwnBook: no book was loaded at start-up; it stays off");
+        return;
+    }
+    if (FEnsureUciEngine())
+        VSendToEngine("ownbook %d", f);
+}
+
+void VOptionPonder(const char* szValue) {
+    int f;
+    if (FBoolValue("Ponder", szValue, &f))
+        fUciPonder = f;
+}
+
+void VOptionClearHash(const char*) {
+    if (fEngineStarted && FEnsureUciEngine())  // a table not yet made is clear
+        VSendToEngine("clearhash");
+}
+
+struct UCIOPTION {
+    const char* szName;
+    void (*pfn)(const char* szValue);
+};
+
+const UCIOPTION rguciopt[] = {
+    {"Hash", VOptionHash},
+    {"OwnBook", VOptionOwnBook},
+    {"Ponder", VOptionPonder},
+    {"Clear Hash", VOptionClearHash},
+    {nullptr, nullptr},
+};
+
+int FUciSetoption(char** argv, int argc) {
+    if (argc < 3 || std::strcmp(argv[1], "name") != 0) {
+        VPrSendComment("setoption: \"name\" and an option expected; ignored");
+        return 1;
+    }
+    int iValue = 2;
+    while (iValue < argc && std::strcmp(argv[iValue], "value") != 0)
+        iValue++;
+    char szName[cchOPTION];
+    char szValue[cchOPTION];
+    VJoinTokens(argv, 2, iValue, szName, sizeof szName);
+    VJoinTokens(argv, iValue + 1, argc, szValue, sizeof szValue);
+    for (const UCIOPTION* popt = rguciopt; popt->szName != nullptr; popt++) {
+        if (FEqualNoCase(popt->szName, szName)) {
+            popt->pfn(szValue);
+            return 1;
+        }
+    }
+    VPrSendComment("setoption: no option \"%s\"; ignored", szName);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// position startpos|fen <fields> [moves <move> ...]
+
+// The FEN of "position" from *piarg on: "startpos", or "fen" and one to six
+// fields, the missing ones as in "w - - 0 1". Leaves *piarg after it.
+// Returns 0, after saying why, when there is none.
+bool FReadPositionFen(char** argv, int argc, int* piarg, char* szFen, int cchFen) {
+    int iarg = *piarg;
+    if (iarg < argc && std::strcmp(argv[iarg], "startpos") == 0) {
+        std::snprintf(szFen, static_cast<std::size_t>(cchFen), "%s", szSTARTFEN);
+        *piarg = iarg + 1;
+        return true;
+    }
+    if (iarg >= argc || std::strcmp(argv[iarg], "fen") != 0) {
+        VPrSendComment("position: \"startpos\" or \"fen\" expected; ignored");
+        return false;
+    }
+    const char* rgszField[] = {"", "w", "-", "-", "0", "1"};
+    constexpr int cfieldFEN = sizeof rgszField / sizeof rgszField[0];
+    int cfield = 0;
+    for (iarg++; iarg < argc && std::strcmp(argv[iarg], "moves") != 0; iarg++) {
+        if (cfield == cfieldFEN) {
+            VPrSendComment("position: a FEN has at most six fields; ignored");
+            return false;
+        }
+        rgszField[cfield++] = argv[iarg];
+    }
+    if (cfield == 0) {
+        VPrSendComment("position: \"fen\" without a position; ignored");
+        return false;
+    }
+    const int cch = std::snprintf(szFen, static_cast<std::size_t>(cchFen), "%s %s %s %s %s %s",
+                                  rgszField[0], rgszField[1], rgszField[2], rgszField[3],
+                                  rgszField[4], rgszField[5]);
+    if (cch < 0 || cch >= cchFen) {
+        VPrSendComment("position: a FEN of more than %d characters; ignored", cchFen - 1);
+        return false;
+    }
+    *piarg = iarg;
+    return true;
+}
+
+// The moves as engine lines "moves ...", cmoveCHUNK at a time.
+void VSendMoves(char** rgszMove, int cmove) {
+    for (int imove = 0; imove < cmove; imove += cmoveCHUNK) {
+        char szLine[cchLINE];
+        int cch = std::snprintf(szLine, sizeof szLine, "moves");
+        for (int i = imove; i < cmove && i < imove + cmoveCHUNK; i++)
+            cch += std::snprintf(szLine + cch, sizeof szLine - static_cast<std::size_t>(cch), " %s",
+                                 rgszMove[i]);
+        VSendToEngine("%s", szLine);
+    }
+}
+
+int FUciPosition(char** argv, int argc) {
+    char szFen[cchFEN];
+    int iarg = 1;
+    if (!FReadPositionFen(argv, argc, &iarg, szFen, sizeof szFen))
+        return 1;
+    if (iarg < argc && std::strcmp(argv[iarg], "moves") != 0) {
+        VPrSendComment("position: \"moves\" expected, not \"%s\"; ignored", argv[iarg]);
+        return 1;
+    }
+    char** rgszMove = argv + iarg + 1;
+    int cmove = iarg < argc ? argc - iarg - 1 : 0;
+    if (cmove > ccmGAME) {
+        VPrSendComment("position: %d moves, more than the %d of a game record; refused", cmove, ccmGAME);
+        return 1;
+    }
+    for (int imove = 0; imove < cmove; imove++) {
+        if (!FMoveText(rgszMove[imove])) {
+            VPrSendComment("position: \"%s\" is not a move; it and the moves after it are ignored",
+                           rgszMove[imove]);
+            cmove = imove;
+        }
+    }
+    VSendToEngine("position %d %s", cmove, szFen);
+    VSendMoves(rgszMove, cmove);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// go [wtime N] [btime N] [winc N] [binc N] [movestogo N] [movetime N]
+//    [depth N] [infinite] [ponder]
+
+// The parameters that take a number, in the order the engine line has them.
+const char* const rgszGoValue[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth"};
+constexpr int cgovalue = sizeof rgszGoValue / sizeof rgszGoValue[0];
+enum : int { igoWTIME, igoBTIME, igoWINC, igoBINC, igoMOVESTOGO, igoMOVETIME, igoDEPTH };
+
+// Takes the number of parameter igo; returns 0 when it is refused. Clocks
+// and times below zero (a flag that has fallen) are 0; the moves to go and
+// the depth must be at least 1.
+bool FGoValue(int igo, const char* szValue, int* rgval) {
+    const long l = LReadNumber(szValue);
+    if ((igo == igoMOVESTOGO || igo == igoDEPTH) && l < 1) {
+        VPrSendComment("go: %s must be at least 1, not %ld; ignored", rgszGoValue[igo], l);
+        return false;
+    }
+    rgval[igo] = l < 0 ? 0 : static_cast<int>(l);
+    return true;
+}
+
+// Parameters the engine does not use: said so, and skipped with their
+// values (a number, or for searchmoves the moves after it).
+int IargSkipUnsupported(char** argv, int argc, int iarg) {
+    const char* sz = argv[iarg];
+    if (std::strcmp(sz, "nodes") != 0 && std::strcmp(sz, "mate") != 0 && std::strcmp(sz, "searchmoves") != 0) {
+        VPrSendComment("go: unknown parameter \"%s\"; ignored", sz);
+        return iarg;
+    }
+    VPrSendComment("go: %s is not supported; ignored", sz);
+    if (sz[0] != 's')
+        return iarg + 1 < argc && FNumberText(argv[iarg + 1]) ? iarg + 1 : iarg;
+    while (iarg + 1 < argc && FMoveText(argv[iarg + 1]))
+        iarg++;
+    return iarg;
+}
+
+int FUciGo(char** argv, int argc) {
+    int rgval[cgovalue] = {-1, -1, -1, -1, -1, -1, -1};
+    bool fInfinite = false;
+    bool fPonder = false;
+    for (int iarg = 1; iarg < argc; iarg++) {
+        int igo = 0;
+        while (igo < cgovalue && std::strcmp(argv[iarg], rgszGoValue[igo]) != 0)
+            igo++;
+        if (igo < cgovalue) {
+            if (iarg + 1 < argc && FNumberText(argv[iarg + 1]))
+                FGoValue(igo, argv[++iarg], rgval);
+            else
+                VPrSendComment("go: %s needs a number; ignored", argv[iarg]);
+        } else if (std::strcmp(argv[iarg], "infinite") == 0) {
+            fInfinite = true;
+        } else if (std::strcmp(argv[iarg], "ponder") == 0) {
+            fPonder = true;
+        } else {
+            iarg = IargSkipUnsupported(argv, argc, iarg);
+        }
+    }
+    // With no limit at all, "go" searches until "stop", as "go infinite".
+    const bool fLimited = rgval[igoWTIME] >= 0 || rgval[igoBTIME] >= 0 || rgval[igoMOVETIME] >= 0 ||
+                          rgval[igoDEPTH] >= 0;
+    const char* szMode = fPonder ? "ponder" : (fInfinite || !fLimited ? "infinite" : "think");
+    VSendToEngine("go %s %d %d %d %d %d %d %d", szMode, rgval[igoWTIME], rgval[igoBTIME], rgval[igoWINC],
+                  rgval[igoBINC], rgval[igoMOVESTOGO], rgval[igoMOVETIME], rgval[igoDEPTH]);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The command table: command word, whether the engine must be running (and
+// set up for UCI) before the handler, whether the command takes arguments,
+// handler. Looked up top to bottom with an exact comparison.
+
+struct UCICMD {
+    const char* sz;
+    int fNeedsEngine;
+    int fTakesArgs;
+    int (*pfn)(char** argv, int argc);
+};
+
+const UCICMD rguccmd[] = {
+    {"uci", 0, 0, FUciUci},
+    {"debug", 0, 1, FUciIgnore},
+    {"isready", 1, 0, FUciIsready},
+    {"setoption", 0, 1, FUciSetoption},
+    {"register", 0, 1, FUciIgnore},
+    {"ucinewgame", 1, 0, FUciNewgame},
+    {"position", 1, 1, FUciPosition},
+    {"go", 1, 1, FUciGo},
+    {"stop", 0, 0, FUciStop},
+    {"ponderhit", 0, 0, FUciPonderhit},
+    {"quit", 0, 0, FUciQuit},
+    {nullptr, 0, 0, nullptr},
+};
+
+const UCICMD* PuccmdFind(const char* sz) {
+    const UCICMD* puccmd = rguccmd;
+    while (puccmd->sz != nullptr && std::strcmp(puccmd->sz, sz) != 0)
+        puccmd++;
+    return puccmd->sz != nullptr ? puccmd : nullptr;
+}
+
+}  // namespace
+
+int FUciFirstLine(const char* szLine) {
+    szLine += std::strspn(szLine, " ");
+    return std::strncmp(szLine, "uci", 3) == 0 && (szLine[3] == '\0' || szLine[3] == ' ');
+}
+
+void VInitUciState() {
+    fEngineSet = false;
+    fUciPonder = 0;
+}
+
+int FHandleUciLine(const char* szLine) {
+    // Main thread only; static, for the size of a whole game's position.
+    static char szSplit[cchUCILINE];
+    static char* argv[cszUCITOKENS + 1];
+    std::snprintf(szSplit, sizeof szSplit, "%s", szLine);
+    int argc = CszVectorize(szSplit, argv, cszUCITOKENS + 1);
+    if (argc == 0)
+        return 1;
+    if (argc > cszUCITOKENS) {
+        VPrSendComment("a line of more than %d words; ignored", cszUCITOKENS);
+        return 1;
+    }
+    // Words before the first command word are skipped, as UCI has it.
+    int iarg = 0;
+    const UCICMD* puccmd = nullptr;
+    while (iarg < argc && (puccmd = PuccmdFind(argv[iarg])) == nullptr)
+        iarg++;
+    if (iarg > 0)
+        VPrSendComment("unknown command \"%s\"; ignored", argv[0]);
+    if (puccmd == nullptr)
+        return 1;
+    if (!puccmd->fTakesArgs && argc > iarg + 1)
+        VPrSendComment("%s takes no parameters: \"%s\" and after ignored", puccmd->sz, argv[iarg + 1]);
+    if (puccmd->fNeedsEngine && !FEnsureUciEngine())
+        return 0;
+    return puccmd->pfn(argv + iarg, argc - iarg);
+}
+
+void VReadFromUci(const char* szFirstLine) {
+    fUci = 1;
+    if (!FHandleUciLine(szFirstLine))
+        return;
+    static char szLine[cchUCILINE];
+    while (FReadStdinLine(szLine, sizeof szLine)) {
+        // A line that fills the buffer may have been cut: refused whole.
+        if (std::strlen(szLine) >= sizeof szLine - 1) {
+            VPrSendComment("a line of %d characters or more; ignored", cchUCILINE - 1);
+            continue;
+        }
+        if (!FHandleUciLine(szLine))
+            return;
+    }
+}

@@ -1,0 +1,173 @@
+// uci_lines_test.cpp: the engine lines the UCI front end sends for UCI
+// input, taken through the real mailbox by an engine thread whose command
+// table records them, and what it tells the interface itself.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "../engine_thread/recorder.h"
+#include "frontend/uci.h"
+#include "frontend/winboard.h"
+#include "position/position.h"
+
+namespace {
+
+using VS = std::vector<std::string>;
+
+// Every command of the engine's own table, recorded whatever its token
+// count, and "sync" for recorder::RgszSync.
+using RGECMDRECORD = std::array<ECMD, cecmdENGINE + 2>;
+const RGECMDRECORD rgecmdRecord = [] {
+    RGECMDRECORD rgecmdRec{};
+    int iecmd = 0;
+    for (const ECMD* pecmd = rgecmd; pecmd->sz != nullptr; pecmd++)
+        rgecmdRec[iecmd++] = {pecmd->sz, 1, cszTOKENS, recorder::FEcmdRecord};
+    rgecmdRec[iecmd++] = {"sync", 1, 1, recorder::FEcmdRecord};
+    rgecmdRec[iecmd] = {nullptr, 0, 0, nullptr};
+    return rgecmdRec;
+}();
+
+const std::string szSTART = szSTARTFEN;
+
+// "moves" lines of the knight shuffle g1f3 g8f6 f3g1 f6g8, cmove moves.
+std::string StrShuffle(int cmove) {
+    static const char* const rgsz[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string sz;
+    for (int i = 0; i < cmove; i++)
+        sz += std::string(i ? " " : "") + rgsz[i % 4];
+    return sz;
+}
+
+struct UCICASE {
+    const char* szWhat;
+    VS rgszInput;
+    VS rgszEngine;       // lines the engine thread takes, in order
+    std::string szSays;  // a line the front end writes itself, or empty
+};
+
+void PrintTo(const UCICASE& uc, std::ostream* pos) { *pos << uc.szWhat; }
+
+const UCICASE rgucicase[] = {
+    {"start position", {"position startpos"}, {"position 0 " + szSTART}, ""},
+    {"start position and moves", {"position  startpos  moves e2e4 e7e5"},
+     {"position 2 " + szSTART, "moves e2e4 e7e5"}, ""},
+    {"a FEN of two fields, and a capital promotion letter",
+     {"position fen 8/P6k/8/8/8/8/8/K7 w moves a7a8Q"},
+     {"position 1 8/P6k/8/8/8/8/8/K7 w - - 0 1", "moves a7a8q"}, ""},
+    {"a FEN of six fields", {"position fen 8/8/8/8/8/8/8/K6k b - - 12 40"},
+     {"position 0 8/8/8/8/8/8/8/K6k b - - 12 40"}, ""},
+    {"moves go in lines of 128",
+     {"position startpos moves " + StrShuffle(130)},
+     {"position 130 " + szSTART, "moves " + StrShuffle(128), "moves g1f3 g8f6"}, ""},
+    {"the list ends before a word that is no move",
+     {"position startpos moves e2e4 e7e5x g1f3"}, {"position 1 " + szSTART, "moves e2e4"},
+     "info string position: \"e7e5x\" is not a move; it and the moves after it are ignored"},
+    {"malformed positions send nothing",
+     {"position", "position fen", "position startpos e2e4", "position fen a b c d e f g",
+      "position start"}, {}, "info string position: \"startpos\" or \"fen\" expected; ignored"},
+    {"go with the clocks",
+     {"go wtime 60000 btime 50000 winc 1000 binc 900 movestogo 20"},
+     {"go think 60000 50000 1000 900 20 -1 -1"}, ""},
+    {"go with a fallen flag", {"go wtime -30 btime 100"}, {"go think 0 100 -1 -1 -1 -1 -1"}, ""},
+    {"go to a depth, and a time per move", {"go depth 7", "go movetime 250"},
+     {"go think -1 -1 -1 -1 -1 -1 7", "go think -1 -1 -1 -1 -1 250 -1"}, ""},
+    {"go without a limit is infinite", {"go", "go infinite", "go winc 100 movestogo 9"},
+     {"go infinite -1 -1 -1 -1 -1 -1 -1", "go infinite -1 -1 -1 -1 -1 -1 -1",
+      "go infinite -1 -1 100 -1 9 -1 -1"}, ""},
+    {"go ponder", {"go ponder wtime 1000 btime 2000"}, {"go ponder 1000 2000 -1 -1 -1 -1 -1"}, ""},
+    {"go with parameters it does not take",
+     {"go searchmoves e2e4 d2d4 nodes 500 depth 0 depth 3 mate"},
+     {"go think -1 -1 -1 -1 -1 -1 3"}, "info string go: depth must be at least 1, not 0; ignored"},
+    {"setoption after start-up",
+     {"setoption name Hash value 32", "setoption name Clear Hash", "setoption name OwnBook value false",
+      "setoption name ponder value true"},
+     {"hash 32", "clearhash", "ownbook 0"}, ""},
+    {"refused options send nothing",
+     {"setoption name Hash value 0", "setoption name Hash value 600", "setoption name OwnBook value on",
+      "setoption name OwnBook value true", "setoption name Threads value 4", "setoption Hash 3"},
+     {}, "info string setoption: no option \"Threads\"; ignored"},
+    {"the commands that pass on", {"ucinewgame", "stop", "ponderhit"},
+     {"setboard " + szSTART, "stop", "ponderhit"}, ""},
+    {"answered by the front end alone", {"uci", "isready", "debug on", "register later", "", "   "}, {},
+     "readyok"},
+    {"unknown words before a command are skipped", {"joho go depth 3", "xyzzy"},
+     {"go think -1 -1 -1 -1 -1 -1 3"}, "info string unknown command \"xyzzy\"; ignored"},
+};
+
+class UciLines : public testing::TestWithParam<UCICASE> {
+protected:
+    static void SetUpTestSuite() {
+        // One engine thread for the whole process, started without the
+        // engine's start-up.
+        static const bool fStarted = [] {
+            VUseEngineTable(rgecmdRecord.data());
+            return FStartEngineThread(nullptr) != 0;
+        }();
+        ASSERT_TRUE(fStarted);
+        fUci = 1;
+    }
+    void SetUp() override {
+        VInitWinboardState();
+        VInitUciState();
+        fEngineStarted = 1;
+        // The first command that needs the engine turns its thinking
+        // output on; the cases start after that.
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(FHandleUciLine("isready"), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+        EXPECT_EQ(recorder::RgszSync(), VS{"post"});
+    }
+};
+
+TEST_P(UciLines, Sent) {
+    const UCICASE& uc = GetParam();
+    testing::internal::CaptureStdout();
+    for (const std::string& sz : uc.rgszInput)
+        EXPECT_EQ(FHandleUciLine(sz.c_str()), 1) << sz;
+    const VS rgszEngine = recorder::RgszSync();
+    const std::string szOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rgszEngine, uc.rgszEngine);
+    if (!uc.szSays.empty()) {
+        EXPECT_NE(szOut.find(uc.szSays + "\n"), std::string::npos) << szOut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UciLines, testing::ValuesIn(rgucicase),
+                         [](const testing::TestParamInfo<UCICASE>& infoCase) {
+                             std::string name;
+                             for (const char* pch = infoCase.param.szWhat; *pch; pch++)
+                                 name += std::isalnum(static_cast<unsigned char>(*pch)) ? *pch : '_';
+                             return name;
+                         });
+
+using UciFrontEnd = UciLines;
+
+// The engine's thinking output is turned on once per session, and isready
+// posts no line of its own.
+TEST_F(UciFrontEnd, PostOnceAndIsreadyPostsNothing) {
+    testing::internal::CaptureStdout();
+    FHandleUciLine("isready");
+    FHandleUciLine("position startpos");
+    FHandleUciLine("isready");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(recorder::RgszSync(), VS{"position 0 " + szSTART});
+}
+
+TEST_F(UciFrontEnd, QuitEndsTheSession) {
+    EXPECT_EQ(FHandleUciLine("quit"), 0);
+    EXPECT_EQ(FHandleUciLine("joho quit"), 0);
+}
+
+TEST(UciFirstLine, OnlyTheWordUci) {
+    EXPECT_TRUE(FUciFirstLine("uci"));
+    EXPECT_TRUE(FUciFirstLine("  uci  "));
+    EXPECT_TRUE(FUciFirstLine("uci please"));
+    EXPECT_FALSE(FUciFirstLine("ucinewgame"));
+    EXPECT_FALSE(FUciFirstLine("xboard"));
+    EXPECT_FALSE(FUciFirstLine(""));
+    EXPECT_FALSE(FUciFirstLine("UCI"));
+}
+
+}  // namespace
