@@ -41,7 +41,8 @@ void VReadOutput(int fdRead) {
             watch.iSyncSeen = iSync;
             watch.cv.notify_all();
         } else if (watch.szFault.empty() &&
-                   (szLine.rfind("Assert Failed", 0) == 0 || szLine.rfind("Error (internal error", 0) == 0)) {
+                   (szLine.rfind("Assert Failed", 0) == 0 || szLine.rfind("Error (internal error", 0) == 0 ||
+                    szLine.rfind("info string internal error", 0) == 0)) {
             watch.szFault = szLine;
         }
     }
@@ -101,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pb, std::size_t cb) {
     // A pipe takes this much without a reader.
     if (cb > 16384)
         return 0;
+    // Each input starts an xboard session; one that began with "uci" spoke
+    // UCI to its end (its internal errors come as info strings).
+    fUci = 0;
     fEditMode = 0;
     fAnalyze = 0;
     fForce = 0;
