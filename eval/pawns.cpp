@@ -22,8 +22,6 @@ constexpr std::uint32_t chashpMAX = 1u << 25;
 // One bit per square, a1 to h8 rank by rank: a file's squares are every
 // eighth bit.
 constexpr std::uint64_t bbFileA = 0x0101010101010101ULL;
-constexpr int IbitIsq(int isq) { return RankIsq(isq) * cfileBOARD + FileIsq(isq); }
-static_assert(IbitIsq(isqH8) == 63);
 
 // The cache's entries count 16 bytes each.
 constexpr std::uint64_t cbHASHP = sizeof(HASHP);

@@ -59,6 +59,7 @@ int FPlacePiece(CON* pcon, int pc, int co, int isq) {
     ppi->isq = isq;
     ppi->val = rgvalPc[pc];
     pcon->rgsq[isq].ppi = ppi;
+    pcon->rgbbPieces[co] |= BbIsq(isq);
     return 1;
 }
 
@@ -85,6 +86,7 @@ int NReadDigits(const char** ppch) {
 // Empties the board, both lists and the keys of entry 0.
 void VClearPosition(CON* pcon) {
     pcon->rgcpi[coWHITE] = pcon->rgcpi[coBLACK] = 0;
+    pcon->rgbbPieces[coWHITE] = pcon->rgbbPieces[coBLACK] = 0;
     for (int isq = 0; isq < csqBOARD; isq++) {
         pcon->rgsq[isq].ppi = nullptr;
         pcon->rgsq[isq].isq = isq;

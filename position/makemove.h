@@ -57,6 +57,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         }
         pste->ppiCaptured = ppiVictim;
         ppiVictim->fCaptured = 1;
+        pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
         const HASHK hashkVictim = rghashkPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
         hashk ^= hashkVictim;
         if (ppiVictim->pc == pcPAWN)
@@ -71,6 +72,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     pcon->rgsq[isqFrom].ppi = nullptr;
     pcon->rgsq[isqTo].ppi = ppi;
     ppi->isq = isqTo;
+    pcon->rgbbPieces[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
     const HASHK hashkMove = rghashkPc[pc][co][isqFrom] ^ rghashkPc[pc][co][isqTo];
     hashk ^= hashkMove;
     if (pc == pcPAWN) {
@@ -86,6 +88,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         pcon->rgsq[isqRookFrom].ppi = nullptr;
         pcon->rgsq[isqRookTo].ppi = ppiRook;
         ppiRook->isq = isqRookTo;
+        pcon->rgbbPieces[co] ^= BbIsq(isqRookFrom) | BbIsq(isqRookTo);
         hashk ^= rghashkPc[pcROOK][co][isqRookFrom] ^ rghashkPc[pcROOK][co][isqRookTo];
     } else if (const int pcPromote = cmf & cmfPROMOTE) {
         psteNext->valPawnThem -= rgvalPawnMat[pcPAWN];
@@ -132,20 +135,24 @@ inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     const int isqFrom = pcm->isqFrom;
     const int isqTo = pcm->isqTo;
     const std::uint32_t cmf = pcm->cmf;
+    const int co = pste->co;
     PI* ppi = pcon->rgsq[isqTo].ppi;
     ppi->isq = pcon->rgsq[isqFrom].isq;
     pcon->rgsq[isqFrom].ppi = ppi;
     pcon->rgsq[isqTo].ppi = nullptr;
+    pcon->rgbbPieces[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
     if (cmf & cmfCAPTURE) {
         PI* ppiVictim = pste->ppiCaptured;
         ppiVictim->fCaptured = 0;
         pcon->rgsq[ppiVictim->isq].ppi = ppiVictim;
+        pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
     } else if (cmf & cmfCASTLE) {  // the rook goes back from its target to its corner
         const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);
         PI* ppiRook = pcon->rgsq[pcastlerook->isqRookTo].ppi;
         ppiRook->isq = pcon->rgsq[pcastlerook->isqRookFrom].isq;
         pcon->rgsq[pcastlerook->isqRookFrom].ppi = ppiRook;
         pcon->rgsq[pcastlerook->isqRookTo].ppi = nullptr;
+        pcon->rgbbPieces[co] ^= BbIsq(pcastlerook->isqRookFrom) | BbIsq(pcastlerook->isqRookTo);
     }
     if (cmf & cmfPROMOTE) {
         ppi->pc = pcPAWN;

@@ -1,5 +1,6 @@
 // validate.cpp: a whole-position check that rebuilds what the incremental
-// code keeps (board references, list invariants, keys, material) from scratch.
+// code keeps (board references and sets, list invariants, keys, material)
+// from scratch.
 // Debug builds run it after every make and unmake (makemove.h), so it reads
 // the arrays through plain pointers: an unoptimised build pays no call per
 // element there, and every index is checked before it is used.
@@ -19,6 +20,7 @@ int FPositionOk(const CON* pcon, const STE* pste) {
     HASHK hashkPawn = 0;
     VAL rgvalMatSum[2] = {0, 0};
     VAL rgvalPawnSum[2] = {0, 0};
+    BB rgbbPieces[2] = {0, 0};
     int cOccupied = 0;
     for (int co = coWHITE; co <= coBLACK; co++) {
         const int cpi = pcon->rgcpi.data()[co];
@@ -42,6 +44,7 @@ int FPositionOk(const CON* pcon, const STE* pste) {
             if (rgsq[ppi->isq].ppi != ppi)
                 return 0;
             cOccupied++;
+            rgbbPieces[co] |= BbIsq(ppi->isq);
             const HASHK hashkPiece = rghashkPc[pc][co][ppi->isq];
             hashk ^= hashkPiece;
             if (pc == pcPAWN)
@@ -60,7 +63,8 @@ int FPositionOk(const CON* pcon, const STE* pste) {
         }
     }
     const int co = pste->co;
-    return cOccupied == 0 && hashk == pste->hashk && hashkPawn == pste->hashkPawn &&
+    return cOccupied == 0 && rgbbPieces[coWHITE] == pcon->rgbbPieces.data()[coWHITE] &&
+           rgbbPieces[coBLACK] == pcon->rgbbPieces.data()[coBLACK] && hashk == pste->hashk && hashkPawn == pste->hashkPawn &&
            rgvalMatSum[co] == pste->valMatUs && rgvalMatSum[co ^ 1] == pste->valMatThem &&
            rgvalPawnSum[co] == pste->valPawnUs && rgvalPawnSum[co ^ 1] == pste->valPawnThem;
 }
