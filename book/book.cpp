@@ -123,10 +123,14 @@ struct PLYSTATE {
 // stands at the end of the last book line with its moves made (not played as
 // game moves: captured pieces stay in their lists, flagged), so that the next
 // line takes moves back to its start ply instead of replaying the moves it
-// shares with the last one. The context's first three state entries are the
-// board's working window: entry 0 the state of the ply on the board, entry 1
-// the state after a move tried or made there, entry 2 the replies' state that
-// the check and mate test of a SAN text needs.
+// shares with the last one. Three state entries from isteWINDOW on are the
+// board's working window: the first the state of the ply on the board, the
+// second the state after a move tried or made there, the third the replies'
+// state that the check and mate test of a SAN text needs. The window lies
+// above entry 0, which stands for a game position without captured pieces
+// (Debug builds check the position after every make and unmake against it).
+constexpr int isteWINDOW = 1;
+
 struct LINESTATE {
     CM rgcm[cplyBOOKLINE];               // the move at each ply of the last book line
     bool rgfQ[cplyBOOKLINE];             // its questionable marks
@@ -214,7 +218,7 @@ void VKeepState(const STE* pste, bool fInCheck, PLYSTATE* pps) {
 // Puts the state of the ply on the board into the working window, with the
 // sides to move of its three entries (White moves at even plies).
 STE* PsteWindow(CON* pcon, const LINESTATE* pls) {
-    STE* pste = &pcon->rgste[0];
+    STE* pste = &pcon->rgste[isteWINDOW];
     const PLYSTATE& ps = pls->rgps[pls->cplyBoard];
     const int co = (pls->cplyBoard & 1) == 0 ? coWHITE : coBLACK;
     pste[0].co = co;
@@ -244,14 +248,14 @@ int FStartBoard(CON* pcon, LINESTATE* pls) {
     return 1;
 }
 
-// Makes a legal move of the window's entry 0 on the board, and keeps it as
-// the line's move at the board's ply with its mark and SAN text (whose
-// check mark tells whether the move gives check). Entry 1 then holds the
-// position after it.
+// Makes a legal move of the window's first entry on the board, and keeps it
+// as the line's move at the board's ply with its mark and SAN text (whose
+// check mark tells whether the move gives check). The second entry then
+// holds the position after it.
 void VMakeBoardMove(CON* pcon, LINESTATE* pls, const CM& cm, bool fQuestionable,
                     const char* szSan) {
     const int ply = pls->cplyBoard;
-    STE* pste = &pcon->rgste[0];
+    STE* pste = &pcon->rgste[isteWINDOW];
     VMakeMove(pcon, pste, &cm);
     int ich = 0;
     for (; ich < cchSAN - 1 && szSan[ich] != '\0'; ich++)
@@ -265,11 +269,12 @@ void VMakeBoardMove(CON* pcon, LINESTATE* pls, const CM& cm, bool fQuestionable,
     pls->cplyBoard = ply + 1;
 }
 
-// Takes the board's moves back down to ply.
+// Takes the board's moves back down to ply, each from the window holding the
+// state before it: the position that its unmake leaves.
 void VTakeBackTo(CON* pcon, LINESTATE* pls, int ply) {
-    STE* pste = &pcon->rgste[0];
     while (pls->cplyBoard > ply) {
         const int plyMove = --pls->cplyBoard;
+        STE* pste = PsteWindow(pcon, pls);
         pste->ppiCaptured = pls->rgppiCaptured[plyMove];
         VUnmakeMove(pcon, pste, &pls->rgcm[plyMove]);
     }
