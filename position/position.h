@@ -91,6 +91,9 @@ constexpr int IsqIbit(int ibit) { return ibit + (ibit & ~7); }
 constexpr BB BbIsq(int isq) { return BB{1} << IbitIsq(isq); }
 static_assert(IbitIsq(isqH8) == 63 && IsqIbit(63) == isqH8 && IsqIbit(IbitIsq(isqA8)) == isqA8);
 
+// Four piece-square sums packed in one word (position/psq.h).
+using PSQ = std::int64_t;
+
 struct PI {  // one piece
     std::int32_t pc;         // kind 0-5; changes in place on promotion
     std::int32_t co;         // colour
@@ -165,6 +168,9 @@ struct CON {  // the engine context: one static block for the whole process
     // The squares of each colour's pieces on the board: a second view of the
     // board, kept by setup, make and unmake, for the capture generator.
     std::array<BB, 2> rgbbPieces;
+    // The packed piece-square sums of each colour's pieces on the board
+    // (position/psq.h), kept by setup, make and unmake for the evaluation.
+    std::array<PSQ, 2> rgpsq;
     std::array<SQ, csqBOARD> rgsq;
     std::array<STE, csteMAX> rgste;
     std::array<CM, ccmSTACK> rgcm;
