@@ -85,6 +85,23 @@ inline VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
     return val;
 }
 
+// The pawn-structure term of the entry's position. It depends on the pawn key
+// alone, so the last term computed at this ply, or at the ply before, serves
+// whenever its key is the same (most moves leave the pawns alone); only
+// another key goes to the cache.
+inline VAL ValPawnTerm(CON* pcon, STE* pste) {
+    const HASHK hashkPawn = pste->hashkPawn;
+    if (pste->hashkPawnTerm == hashkPawn)
+        return pste->valPawnTerm;
+    const STE* psteParent = pste - 1;
+    const VAL val = pste != pcon->rgste.data() && psteParent->hashkPawnTerm == hashkPawn
+                        ? psteParent->valPawnTerm
+                        : ValPawns(pcon, pste);
+    pste->hashkPawnTerm = hashkPawn;
+    pste->valPawnTerm = val;
+    return val;
+}
+
 }  // namespace
 
 // The pawn tables are constants (position/psq.h) built by the compiler, so
@@ -92,10 +109,17 @@ inline VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
 // at start-up.
 void VInitMiddlegamePawnTable() {}
 VAL ValEval(CON* pcon, STE* pste) {
-    const VAL valPawns = ValPawns(pcon, pste);
     const int co = pste->co;
-    const VAL valLazy = pste->valMatUs + pste->valPawnUs - pste->valMatThem - pste->valPawnThem +
-                        (co == coWHITE ? valPawns : -valPawns);
+    const VAL valMaterial = pste->valMatUs + pste->valPawnUs - pste->valMatThem - pste->valPawnThem;
+    // The pawn term costs each side at most valPAWNWORST a pawn and never
+    // gains it anything: when the lazy exit follows from the material alone
+    // whatever the term, it is taken without looking the term up.
+    if (valMaterial - valPAWNWORST * (pste->valPawnUs / rgvalPc[pcPAWN]) - valLAZY >= pste->valBeta)
+        return pste->valBeta;
+    if (valMaterial + valPAWNWORST * (pste->valPawnThem / rgvalPc[pcPAWN]) + valLAZY <= pste->valAlpha)
+        return pste->valAlpha;
+    const VAL valPawns = ValPawnTerm(pcon, pste);
+    const VAL valLazy = valMaterial + (co == coWHITE ? valPawns : -valPawns);
     if (valLazy - valLAZY >= pste->valBeta)
         return pste->valBeta;
     if (valLazy + valLAZY <= pste->valAlpha)

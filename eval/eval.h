@@ -16,6 +16,9 @@ void VInitMiddlegamePawnTable();
 int FInitHashp(CON* pcon, std::int32_t cbMax);
 void VClearHashp();
 VAL ValPawns(CON* pcon, STE* pste);
+// The most that the pawn-structure term takes off a side for one pawn (an
+// isolated doubled pawn); no pawn ever adds to it.
+inline constexpr VAL valPAWNWORST = 12;
 
 // Number of pawn-cache entries (for tests and the size comment).
 std::uint32_t ChashpSize();

@@ -138,11 +138,17 @@ struct STE {  // the state of one ply
     HASHE* phashe0;
     HASHE* phashe1;
     CM cmPvPrev;
-    std::array<CM, csteMAX> rgcmPv;
     std::int32_t ccmPv;
     std::int32_t fNull;
     std::int32_t fInCheck;
     PI* ppiCaptured;
+    // The pawn-structure term last computed at this ply and the pawn key it
+    // belongs to (the evaluation's; zero at load, which is a true pair: no
+    // pawns, no term).
+    HASHK hashkPawnTerm;
+    VAL valPawnTerm;
+    // Last, so that the fields above share the entry's first cache lines.
+    std::array<CM, csteMAX> rgcmPv;
 };
 
 struct GAME {  // the game record
