@@ -59,6 +59,45 @@ inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
     }
 }
 
+// The same selection for the first move of a list, which also counts the
+// moves with a non-zero key (keys are never negative).
+inline int CcmSelectFirst(CM* pcm, const CM* pcmEnd) {
+    CM* pcmBest = pcm;
+    int ccmKeyed = pcm->iOrder != 0;
+    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
+        ccmKeyed += pcmT->iOrder != 0;
+        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
+            pcmBest = pcmT;
+    }
+    if (pcmBest != pcm) {
+        const CM cm = *pcm;
+        *pcm = *pcmBest;
+        *pcmBest = cm;
+    }
+    return ccmKeyed;
+}
+
+// The partial selection sort of a node's first icmSELECTED moves, one
+// position at a time. Each selection brings a keyed move to its position
+// while one is left, so once none is left among the later moves all their
+// keys are 0, every selection would leave the list as it is, and the scans
+// are skipped: the list's order is the same.
+struct SELECTION {
+    int ccmKeyed;  // moves with a non-zero key from the position on
+};
+
+inline void VSelectAt(SELECTION* psel, CM* pcm, const CM* pcmEnd, int icm) {
+    if (icm == 0) {
+        psel->ccmKeyed = CcmSelectFirst(pcm, pcmEnd);
+    } else if (icm < icmSELECTED && psel->ccmKeyed > 0) {
+        VSelectBest(pcm, pcmEnd);
+    } else {
+        return;
+    }
+    if (pcm->iOrder != 0)
+        psel->ccmKeyed--;
+}
+
 inline bool FSameCm(const CM& cmA, const CM& cmB) {
     return cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo && cmA.iOrder == cmB.iOrder &&
            cmA.cmf == cmB.cmf;
@@ -263,9 +302,9 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
+    SELECTION sel;
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < icmSELECTED)
-            VSelectBest(pcm, pcmEnd);
+        VSelectAt(&sel, pcm, pcmEnd, icm);
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
