@@ -89,6 +89,8 @@ void VClearHashp() {
 
 std::uint32_t ChashpSize() { return chashp; }
 
+void VPrefetchHashp(HASHK hashkPawn) { __builtin_prefetch(&rghashp[hashkPawn & maskHashp]); }
+
 VAL ValPawns(CON* pcon, STE* pste) {
     const HASHK hashkPawn = pste->hashkPawn;
     HASHP* phashp = &rghashp[hashkPawn & maskHashp];

@@ -185,6 +185,15 @@ inline void VCountNode(CON* pcon) {
     }
 }
 
+// After a move from pste whose position goes to the capture search: that
+// search evaluates first, and a move that changes the pawns needs another
+// pawn-cache entry, fetched from here on.
+inline void VPrefetchPawnTerm(const STE* pste) {
+    const HASHK hashkPawn = (pste + 1)->hashkPawn;
+    if (hashkPawn != pste->hashkPawn)
+        VPrefetchHashp(hashkPawn);
+}
+
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
 }
@@ -198,6 +207,8 @@ inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
     STE* psteNext = pste + 1;
     VMakeNullMoveInline(pcon, pste);
     psteNext->plyDepth = pste->plyDepth - plyNULLREDUCTION;
+    if (psteNext->plyDepth >= 0)
+        VPrefetchHashe(psteNext->hashk);
     psteNext->valAlpha = -pste->valBeta;
     psteNext->valBeta = 1 - pste->valBeta;
     const VAL val = -ValSearchChild(pcon, psteNext);
@@ -222,9 +233,13 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
 }
 
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
-// own king attacked, takes it back and returns false.
+// own king attacked, takes it back and returns false. A node with depth left
+// searches the move's position with the main search, which probes the
+// table first: its bucket is fetched while the move is tested.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
+    if (pste->plyDepth > 0)
+        VPrefetchHashe((pste + 1)->hashk);
     if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
@@ -318,6 +333,8 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
             }
         }
         VSetUpChild(pcon, pste, pcm, co, fLegalRoot);
+        if ((pste + 1)->plyDepth < 0)
+            VPrefetchPawnTerm(pste);
         const VAL val = -ValSearchChild(pcon, pste + 1);
         VUnmakeMoveInline(pcon, pste, pcm);
         if (pcon->fAbort | pcon->fTimeout)
@@ -373,6 +390,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
         if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
         VMakeMoveInline(pcon, pste, pcm);
+        VPrefetchPawnTerm(pste);
         psteNext->valAlpha = -pste->valBeta;
         psteNext->valBeta = -pste->valAlpha;
         const VAL val = -ValSearchQ(pcon, psteNext);
