@@ -188,10 +188,10 @@ inline CM* PcmGenSlideCaptures(const CON* pcon, const PI* ppi, BB bbThem, BB bbA
 }
 
 // Captures only, in the order of the full generator (pieces in list order,
-// each piece's directions in list order). A piece none of whose targets
-// holds a piece of theirs (or, for a pawn, the en-passant square) is passed
-// over without looking at the board; a slider's lines are looked at through
-// the square sets.
+// each piece's directions in list order). A piece none of whose targets on
+// an empty board holds a piece of theirs (or, for a pawn, the en-passant
+// square) is passed over without looking at the board; a slider's lines are
+// looked at through the square sets.
 void VGenCaptures(CON* pcon, STE* pste) {
     const int co = pste->co;
     const BB bbThem = pcon->rgbbPieces[co ^ 1];
@@ -201,21 +201,20 @@ void VGenCaptures(CON* pcon, STE* pste) {
     const PI* ppi = &pcon->rgpi[co][0];
     const PI* ppiEnd = ppi + pcon->rgcpi[co];
     for (; ppi < ppiEnd; ppi++) {
-        if (ppi->fCaptured)
+        // Only a pawn can take on the en-passant square (it is empty), so
+        // for the other kinds that bit only lets a piece through that then
+        // emits nothing there.
+        if (ppi->fCaptured || (rgbbTargets[ppi->pc * 2 + co][IbitIsq(ppi->isq)] & bbPawnTargets) == 0)
             continue;
-        const int ibit = IbitIsq(ppi->isq);
         switch (ppi->pc) {
         case pcPAWN:
-            if (rgbbPawnCaptures[co][ibit] & bbPawnTargets)
-                pcm = PcmGenPawn<true>(pcon, pste, ppi, co, pcm);
+            pcm = PcmGenPawn<true>(pcon, pste, ppi, co, pcm);
             break;
         case pcKNIGHT:
-            if (rgbbKnightSteps[ibit] & bbThem)
-                pcm = PcmGenSteps<true, rgdsqKnight>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<true, rgdsqKnight>(pcon, ppi, co, pcm);
             break;
         case pcKING:
-            if (rgbbKingSteps[ibit] & bbThem)
-                pcm = PcmGenSteps<true, rgdsqQueen>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<true, rgdsqQueen>(pcon, ppi, co, pcm);
             break;
         case pcBISHOP:
             pcm = PcmGenSlideCaptures<rgdsqBishop>(pcon, ppi, bbThem, bbAll, pcm);

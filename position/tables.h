@@ -53,6 +53,31 @@ constexpr std::array<RGBBSQ, cdsqQUEEN> RgbbLines() {
 }
 inline constexpr std::array<RGBBSQ, cdsqQUEEN> rgbbLines = RgbbLines();
 
+// Every square a piece of each kind and colour (index kind * 2 + colour)
+// could capture on from each square of an empty board: its steps, or the
+// squares of its lines.
+constexpr std::array<RGBBSQ, cpcKINDS * 2> RgbbTargets() {
+    std::array<RGBBSQ, cpcKINDS * 2> rgbb{};
+    for (int co = coWHITE; co <= coBLACK; co++) {
+        for (int ibit = 0; ibit < csqBITS; ibit++) {
+            BB bbRook = 0, bbBishop = 0;
+            for (int idsq = 0; idsq < cdsqQUEEN; idsq++)
+                (rgdsqQueen[idsq] == 1 || rgdsqQueen[idsq] == -1 || rgdsqQueen[idsq] == 16 ||
+                         rgdsqQueen[idsq] == -16
+                     ? bbRook
+                     : bbBishop) |= rgbbLines[idsq][ibit];
+            rgbb[pcPAWN * 2 + co][ibit] = rgbbPawnCaptures[co][ibit];
+            rgbb[pcKNIGHT * 2 + co][ibit] = rgbbKnightSteps[ibit];
+            rgbb[pcBISHOP * 2 + co][ibit] = bbBishop;
+            rgbb[pcROOK * 2 + co][ibit] = bbRook;
+            rgbb[pcQUEEN * 2 + co][ibit] = bbRook | bbBishop;
+            rgbb[pcKING * 2 + co][ibit] = rgbbKingSteps[ibit];
+        }
+    }
+    return rgbb;
+}
+inline constexpr std::array<RGBBSQ, cpcKINDS * 2> rgbbTargets = RgbbTargets();
+
 // The place of a direction in the queen list, which holds every line a
 // slider moves along.
 constexpr int IdsqQueen(int dsq) {
