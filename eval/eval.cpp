@@ -3,7 +3,7 @@
 // piece-square terms by game phase, king shelter, and two fixed penalties.
 #include "eval/eval.h"
 
-#include "eval/tables.h"
+#include "position/psq.h"
 
 namespace {
 
@@ -12,35 +12,22 @@ constexpr VAL valPHASE = 1420;  // more non-pawn material than this: middlegame
 constexpr VAL valBLOCKED = 30;  // minor piece in front of an unmoved centre pawn
 constexpr VAL valROOKSHUT = 30;  // rook shut in by its own uncastled king
 
-using PSTCO = std::array<PST, 2>;
-
-constexpr PSTCO PstcoFromBoard(const BOARD64& board) {
-    return {PstFromBoard(board, coWHITE), PstFromBoard(board, coBLACK)};
-}
-
-constexpr PSTCO rgpstKnight = PstcoFromBoard(boardKnight);
-constexpr PSTCO rgpstBishop = PstcoFromBoard(boardBishop);
-constexpr PSTCO rgpstRook = PstcoFromBoard(boardRook);
-constexpr PSTCO rgpstQueen = PstcoFromBoard(boardQueen);
-constexpr PSTCO rgpstKingMiddle = PstcoFromBoard(boardKingMiddle);
-constexpr PSTCO rgpstKingEnd = PstcoFromBoard(boardKingEnd);
 constexpr PST pstShelter = PstFromBoard(boardShelter, coWHITE);
 
-// The three pawn-table variants, filled at start-up: the pawns in front of a
-// king castled short or long count more in the middlegame; the centre
-// variant, the plain table, serves a king elsewhere and every endgame.
-enum : int { ipstKINGSIDE = 0, ipstCENTRE = 1, ipstQUEENSIDE = 2, cpstPAWN = 3 };
-std::array<PSTCO, cpstPAWN> rgpstPawn;
-
-// A minor piece on d3 or e3 (d6 or e6) blocks the unmoved pawn behind it:
-// the step from the piece to that pawn.
-constexpr std::array<std::array<int, csqBOARD>, 2> RgdsqBlocked() {
-    std::array<std::array<int, csqBOARD>, 2> rg{};
-    rg[coWHITE][IsqFileRank(fileD, rank3)] = rg[coWHITE][IsqFileRank(fileE, rank3)] = -dsqRANK;
-    rg[coBLACK][IsqFileRank(fileD, rank6)] = rg[coBLACK][IsqFileRank(fileE, rank6)] = dsqRANK;
-    return rg;
-}
-constexpr auto rgdsqBlocked = RgdsqBlocked();
+// A minor piece on d3 or e3 (d6 or e6) blocks the unmoved pawn behind it on
+// d2 or e2 (d7 or e7).
+struct BLOCK {
+    int isqPiece;
+    int isqPawn;
+};
+constexpr BLOCK rgblock[2][2] = {
+    {{IsqFileRank(fileD, rank3), IsqFileRank(fileD, rank2)},
+     {IsqFileRank(fileE, rank3), IsqFileRank(fileE, rank2)}},
+    {{IsqFileRank(fileD, rank6), IsqFileRank(fileD, rank7)},
+     {IsqFileRank(fileE, rank6), IsqFileRank(fileE, rank7)}},
+};
+constexpr BB rgbbBlocking[2] = {BbIsq(rgblock[coWHITE][0].isqPiece) | BbIsq(rgblock[coWHITE][1].isqPiece),
+                                BbIsq(rgblock[coBLACK][0].isqPiece) | BbIsq(rgblock[coBLACK][1].isqPiece)};
 
 // An uncastled king on b1 or c1 (f1 or g1) shuts in a rook between itself
 // and the corner: the step from the king towards that corner.
@@ -55,83 +42,84 @@ constexpr std::array<std::array<int, csqBOARD>, 2> RgdsqRookScan() {
 }
 constexpr auto rgdsqRookScan = RgdsqRookScan();
 
-// Tables of the pieces other than pawns and kings, by kind.
-constexpr std::array<const PSTCO*, 6> rgppstcoPiece = {nullptr, &rgpstKnight, &rgpstBishop,
-                                                       &rgpstRook, &rgpstQueen, nullptr};
+inline bool FPieceOf(const PI* ppi, int co, int pc) {
+    return ppi != nullptr && ppi->pc == pc && ppi->co == co;
+}
 
-// Piece-square sum of one side's pieces on the board.
-VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
-    const PI* ppi = &pcon->rgpi[co][0];
-    const PI* ppiEnd = ppi + pcon->rgcpi[co];
+// The penalty of one side's minor pieces that block its unmoved centre pawns.
+inline VAL ValBlocked(const CON* pcon, int co) {
+    if ((pcon->rgbbPieces[co] & rgbbBlocking[co]) == 0)
+        return 0;
     VAL val = 0;
-    // The king, always the first entry (it can be captured in a capture line).
-    const int isqKing = ppi->isq;
-    if (!ppi->fCaptured) {
-        if (!fMiddle) {
-            val += rgpstKingEnd[co][isqKing];
-        } else {
-            val += rgpstKingMiddle[co][isqKing];
-            if (const int dsq = rgdsqRookScan[co][isqKing]) {
-                for (int isqT = isqKing + dsq; FIsqOnBoard(isqT); isqT += dsq) {
-                    const PI* ppiT = pcon->rgsq[isqT].ppi;
-                    if (ppiT != nullptr && ppiT->pc == pcROOK && ppiT->co == co)
-                        val -= valROOKSHUT;
-                }
-            }
-        }
+    for (const BLOCK& block : rgblock[co]) {
+        const PI* ppi = pcon->rgsq[block.isqPiece].ppi;
+        if ((FPieceOf(ppi, co, pcKNIGHT) || FPieceOf(ppi, co, pcBISHOP)) &&
+            FPieceOf(pcon->rgsq[block.isqPawn].ppi, co, pcPAWN))
+            val -= valBLOCKED;
     }
-    const PST& pstPawn = rgpstPawn[fMiddle ? pstShelter[isqKing] : ipstCENTRE][co];
-    for (ppi++; ppi < ppiEnd; ppi++) {
-        if (ppi->fCaptured)
-            continue;
-        const int isq = ppi->isq;
-        const int pc = ppi->pc;
-        if (pc == pcPAWN) {
-            val += pstPawn[isq];
-            continue;
-        }
-        val += (*rgppstcoPiece[pc])[co][isq];
-        if (pc <= pcBISHOP) {
-            if (const int dsq = rgdsqBlocked[co][isq]) {
-                const PI* ppiBlocked = pcon->rgsq[isq + dsq].ppi;
-                if (ppiBlocked != nullptr && ppiBlocked->pc == pcPAWN && ppiBlocked->co == co)
-                    val -= valBLOCKED;
-            }
-        }
-    }
+    return val;
+}
+
+// The penalty of the rooks that one side's king shuts in (middlegame only).
+inline VAL ValRooksShut(const CON* pcon, int co, int isqKing) {
+    const int dsq = rgdsqRookScan[co][isqKing];
+    if (dsq == 0)
+        return 0;
+    VAL val = 0;
+    for (int isqT = isqKing + dsq; FIsqOnBoard(isqT); isqT += dsq)
+        if (FPieceOf(pcon->rgsq[isqT].ppi, co, pcROOK))
+            val -= valROOKSHUT;
+    return val;
+}
+
+// Piece-square sum of one side's pieces on the board: the packed sum's lane
+// of the phase and, in the middlegame, of the pawn variant its king's square
+// selects, with the two penalties. A king captured on a capture line scores
+// nothing and shuts in no rook; its square still selects the pawn variant.
+inline VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
+    const PI& piKing = pcon->rgpi[co][0];
+    const int ipsq = fMiddle ? pstShelter[piKing.isq] : ipsqENDGAME;
+    VAL val = ValLane(pcon->rgpsq[co], ipsq) + ValBlocked(pcon, co);
+    if (fMiddle && !piKing.fCaptured)
+        val += ValRooksShut(pcon, co, piKing.isq);
+    return val;
+}
+
+// The pawn-structure term of the entry's position. It depends on the pawn key
+// alone, so the last term computed at this ply, or at the ply before, serves
+// whenever its key is the same (most moves leave the pawns alone); only
+// another key goes to the cache.
+inline VAL ValPawnTerm(CON* pcon, STE* pste) {
+    const HASHK hashkPawn = pste->hashkPawn;
+    if (pste->hashkPawnTerm == hashkPawn)
+        return pste->valPawnTerm;
+    const STE* psteParent = pste - 1;
+    const VAL val = pste != pcon->rgste.data() && psteParent->hashkPawnTerm == hashkPawn
+                        ? psteParent->valPawnTerm
+                        : ValPawns(pcon, pste);
+    pste->hashkPawnTerm = hashkPawn;
+    pste->valPawnTerm = val;
     return val;
 }
 
 }  // namespace
 
-void VInitMiddlegamePawnTable() {
-    const PSTCO pstcoBase = PstcoFromBoard(boardPawn);
-    for (PSTCO& pstco : rgpstPawn)
-        pstco = pstcoBase;
-    // Shelter values by rank 2 to 5 (white's ranks), for the h/a, g/b and f/c files.
-    constexpr int crankSHELTER = 4, cfileSHELTER = 3;
-    constexpr VAL rgvalShelter[crankSHELTER][cfileSHELTER] = {
-        {35, 35, 12}, {20, 20, 12}, {15, 15, 18}, {10, 11, 18}};
-    for (int rankIdx = 0; rankIdx < crankSHELTER; rankIdx++) {
-        for (int fileIdx = 0; fileIdx < cfileSHELTER; fileIdx++) {
-            const VAL val = rgvalShelter[rankIdx][fileIdx];
-            const int rankWhite = rank2 + rankIdx;
-            const int rankBlack = rank7 - rankIdx;
-            const int fileKing = fileH - fileIdx;   // h, g, f
-            const int fileQueen = fileA + fileIdx;  // a, b, c
-            rgpstPawn[ipstKINGSIDE][coWHITE][IsqFileRank(fileKing, rankWhite)] = val;
-            rgpstPawn[ipstKINGSIDE][coBLACK][IsqFileRank(fileKing, rankBlack)] = val;
-            rgpstPawn[ipstQUEENSIDE][coWHITE][IsqFileRank(fileQueen, rankWhite)] = val;
-            rgpstPawn[ipstQUEENSIDE][coBLACK][IsqFileRank(fileQueen, rankBlack)] = val;
-        }
-    }
-}
-
+// The pawn tables are constants (position/psq.h) built by the compiler, so
+// that setup, make and unmake can keep their sums: nothing is left to build
+// at start-up.
+void VInitMiddlegamePawnTable() {}
 VAL ValEval(CON* pcon, STE* pste) {
-    const VAL valPawns = ValPawns(pcon, pste);
     const int co = pste->co;
-    const VAL valLazy = pste->valMatUs + pste->valPawnUs - pste->valMatThem - pste->valPawnThem +
-                        (co == coWHITE ? valPawns : -valPawns);
+    const VAL valMaterial = pste->valMatUs + pste->valPawnUs - pste->valMatThem - pste->valPawnThem;
+    // The pawn term costs each side at most valPAWNWORST a pawn and never
+    // gains it anything: when the lazy exit follows from the material alone
+    // whatever the term, it is taken without looking the term up.
+    if (valMaterial - valPAWNWORST * (pste->valPawnUs / rgvalPc[pcPAWN]) - valLAZY >= pste->valBeta)
+        return pste->valBeta;
+    if (valMaterial + valPAWNWORST * (pste->valPawnThem / rgvalPc[pcPAWN]) + valLAZY <= pste->valAlpha)
+        return pste->valAlpha;
+    const VAL valPawns = ValPawnTerm(pcon, pste);
+    const VAL valLazy = valMaterial + (co == coWHITE ? valPawns : -valPawns);
     if (valLazy - valLAZY >= pste->valBeta)
         return pste->valBeta;
     if (valLazy + valLAZY <= pste->valAlpha)

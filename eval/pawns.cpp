@@ -1,6 +1,5 @@
 // pawns.cpp: the pawn-structure term (isolated and doubled pawns) and the
 // directly mapped cache that keeps it by pawn key.
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,32 +18,29 @@ bool fHashpWritten = false;  // an entry has been written since the last clear
 // can be.
 constexpr std::uint32_t chashpMAX = 1u << 25;
 
-// One bit per square, a1 to h8 rank by rank: a file's squares are every
-// eighth bit.
-constexpr std::uint64_t bbFileA = 0x0101010101010101ULL;
-constexpr int IbitIsq(int isq) { return RankIsq(isq) * cfileBOARD + FileIsq(isq); }
-static_assert(IbitIsq(isqH8) == 63);
-
 // The cache's entries count 16 bytes each.
 constexpr std::uint64_t cbHASHP = sizeof(HASHP);
 static_assert(cbHASHP == 16);
 
 // Penalty of each pawn on a file: isolated and doubled, isolated, doubled.
 constexpr VAL valISODOUBLED = -12, valISOLATED = -7, valDOUBLED = -8;
+static_assert(valISODOUBLED == -valPAWNWORST && valISOLATED >= valISODOUBLED &&
+              valDOUBLED >= valISODOUBLED);
 
-VAL ValStructure(const std::uint64_t rgbb[2], int co) {
-    const std::uint64_t bb = rgbb[co];
+// The pawns of one colour, counted by file, and the files that hold any.
+struct PAWNFILES {
+    int rgcpawn[cfileBOARD];
+    unsigned bfFiles;  // bit f: a pawn on file f
+};
+
+VAL ValStructure(const PAWNFILES& pf) {
     VAL val = 0;
     for (int file = fileA; file <= fileH; file++) {
-        const int cpawn = std::popcount(bb & (bbFileA << file));
+        const int cpawn = pf.rgcpawn[file];
         if (cpawn == 0)
             continue;
-        std::uint64_t bbAdjacent = 0;
-        if (file > fileA)
-            bbAdjacent |= bbFileA << (file - 1);
-        if (file < fileH)
-            bbAdjacent |= bbFileA << (file + 1);
-        const bool fIsolated = (bb & bbAdjacent) == 0;
+        const unsigned bfAdjacent = ((1u << file) >> 1) | ((1u << file) << 1);
+        const bool fIsolated = (pf.bfFiles & bfAdjacent) == 0;
         const bool fDoubled = cpawn >= 2;
         if (fIsolated && fDoubled)
             val += cpawn * valISODOUBLED;
@@ -93,20 +89,24 @@ void VClearHashp() {
 
 std::uint32_t ChashpSize() { return chashp; }
 
+void VPrefetchHashp(HASHK hashkPawn) { __builtin_prefetch(&rghashp[hashkPawn & maskHashp]); }
+
 VAL ValPawns(CON* pcon, STE* pste) {
     const HASHK hashkPawn = pste->hashkPawn;
     HASHP* phashp = &rghashp[hashkPawn & maskHashp];
     if (phashp->hashkPawn == hashkPawn)
         return phashp->val;
-    std::uint64_t rgbb[2] = {0, 0};
+    PAWNFILES rgpf[2] = {};
     for (int co = coWHITE; co <= coBLACK; co++) {
         for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
             const PI& pi = pcon->rgpi[co][ipi];
-            if (!pi.fCaptured && pi.pc == pcPAWN)
-                rgbb[co] |= 1ULL << IbitIsq(pi.isq);
+            if (!pi.fCaptured && pi.pc == pcPAWN) {
+                rgpf[co].rgcpawn[FileIsq(pi.isq)]++;
+                rgpf[co].bfFiles |= 1u << FileIsq(pi.isq);
+            }
         }
     }
-    const VAL val = ValStructure(rgbb, coWHITE) - ValStructure(rgbb, coBLACK);
+    const VAL val = ValStructure(rgpf[coWHITE]) - ValStructure(rgpf[coBLACK]);
     phashp->hashkPawn = hashkPawn;
     phashp->val = val;
     fHashpWritten = true;

@@ -1,5 +1,6 @@
 // gen.cpp: pseudo-legal and legal move generation. Moves are written straight
 // into the shared move stack with their ordering keys, pieces in list order.
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -155,6 +156,80 @@ CM* PcmGenCastling(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* 
 }
 
 
+// The capture along one line of a slider, found from the board's square
+// sets instead of a walk: the line's first piece, when it is theirs.
+template <int dsq>
+inline CM* PcmGenLineCapture(const CON* pcon, int isq, BB bbThem, BB bbAll,
+                             std::int32_t iorderBase, CM* pcm) {
+    const BB bbLine = rgbbLines[IdsqQueen(dsq)][IbitIsq(isq)];
+    if ((bbLine & bbThem) == 0)
+        return pcm;
+    // Along a positive step the bit numbers grow: the nearest piece is the
+    // lowest bit of the line's pieces, along a negative one the highest.
+    const BB bbBlockers = bbLine & bbAll;
+    const int ibitFirst = dsq > 0 ? std::countr_zero(bbBlockers) : 63 - std::countl_zero(bbBlockers);
+    if (((bbThem >> ibitFirst) & 1) == 0)
+        return pcm;
+    const int isqTo = IsqIbit(ibitFirst);
+    return PcmEmit(pcm, isq, isqTo, iorderBase + pcon->rgsq[isqTo].ppi->val, cmfCAPTURE);
+}
+
+template <const auto& rgdsq, std::size_t... idsq>
+inline CM* PcmGenSlideCapturesOf(const CON* pcon, const PI* ppi, BB bbThem, BB bbAll, CM* pcm,
+                                 std::index_sequence<idsq...>) {
+    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
+    ((pcm = PcmGenLineCapture<rgdsq[idsq]>(pcon, ppi->isq, bbThem, bbAll, iorderBase, pcm)), ...);
+    return pcm;
+}
+
+template <const auto& rgdsq>
+inline CM* PcmGenSlideCaptures(const CON* pcon, const PI* ppi, BB bbThem, BB bbAll, CM* pcm) {
+    return PcmGenSlideCapturesOf<rgdsq>(pcon, ppi, bbThem, bbAll, pcm, IDSQS<rgdsq>{});
+}
+
+// Captures only, in the order of the full generator (pieces in list order,
+// each piece's directions in list order). A piece none of whose targets on
+// an empty board holds a piece of theirs (or, for a pawn, the en-passant
+// square) is passed over without looking at the board; a slider's lines are
+// looked at through the square sets.
+void VGenCaptures(CON* pcon, STE* pste) {
+    const int co = pste->co;
+    const BB bbThem = pcon->rgbbPieces[co ^ 1];
+    const BB bbAll = bbThem | pcon->rgbbPieces[co];
+    const BB bbPawnTargets = bbThem | (pste->isqEp != isqNIL ? BbIsq(pste->isqEp) : 0);
+    CM* pcm = pste->pcmFirst;
+    const PI* ppi = &pcon->rgpi[co][0];
+    const PI* ppiEnd = ppi + pcon->rgcpi[co];
+    for (; ppi < ppiEnd; ppi++) {
+        // Only a pawn can take on the en-passant square (it is empty), so
+        // for the other kinds that bit only lets a piece through that then
+        // emits nothing there.
+        if (ppi->fCaptured || (rgbbTargets[ppi->pc * 2 + co][IbitIsq(ppi->isq)] & bbPawnTargets) == 0)
+            continue;
+        switch (ppi->pc) {
+        case pcPAWN:
+            pcm = PcmGenPawn<true>(pcon, pste, ppi, co, pcm);
+            break;
+        case pcKNIGHT:
+            pcm = PcmGenSteps<true, rgdsqKnight>(pcon, ppi, co, pcm);
+            break;
+        case pcKING:
+            pcm = PcmGenSteps<true, rgdsqQueen>(pcon, ppi, co, pcm);
+            break;
+        case pcBISHOP:
+            pcm = PcmGenSlideCaptures<rgdsqBishop>(pcon, ppi, bbThem, bbAll, pcm);
+            break;
+        case pcROOK:
+            pcm = PcmGenSlideCaptures<rgdsqRook>(pcon, ppi, bbThem, bbAll, pcm);
+            break;
+        default:
+            pcm = PcmGenSlideCaptures<rgdsqQueen>(pcon, ppi, bbThem, bbAll, pcm);
+            break;
+        }
+    }
+    (pste + 1)->pcmFirst = pcm;
+}
+
 template <bool fCapturesOnly>
 void VGenMovesT(CON* pcon, STE* pste) {
     const int co = pste->co;
@@ -195,7 +270,7 @@ void VGenMovesT(CON* pcon, STE* pste) {
 
 void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
     if (fCapturesOnly)
-        VGenMovesT<true>(pcon, pste);
+        VGenCaptures(pcon, pste);
     else
         VGenMovesT<false>(pcon, pste);
 }

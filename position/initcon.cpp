@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "position/position.h"
+#include "position/psq.h"
 #include "position/tables.h"
 
 CON conMain;
@@ -59,6 +60,8 @@ int FPlacePiece(CON* pcon, int pc, int co, int isq) {
     ppi->isq = isq;
     ppi->val = rgvalPc[pc];
     pcon->rgsq[isq].ppi = ppi;
+    pcon->rgbbPieces[co] |= BbIsq(isq);
+    pcon->rgpsq[co] += rgpsqPc[pc][co][isq];
     return 1;
 }
 
@@ -85,6 +88,8 @@ int NReadDigits(const char** ppch) {
 // Empties the board, both lists and the keys of entry 0.
 void VClearPosition(CON* pcon) {
     pcon->rgcpi[coWHITE] = pcon->rgcpi[coBLACK] = 0;
+    pcon->rgbbPieces[coWHITE] = pcon->rgbbPieces[coBLACK] = 0;
+    pcon->rgpsq[coWHITE] = pcon->rgpsq[coBLACK] = 0;
     for (int isq = 0; isq < csqBOARD; isq++) {
         pcon->rgsq[isq].ppi = nullptr;
         pcon->rgsq[isq].isq = isq;

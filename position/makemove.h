@@ -6,6 +6,7 @@
 
 #include "frontend/prot_i.h"
 #include "position/position.h"
+#include "position/psq.h"
 
 // The rook's move in each castling, found by the king's target square: the
 // one table that both make and unmake read.
@@ -57,6 +58,8 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         }
         pste->ppiCaptured = ppiVictim;
         ppiVictim->fCaptured = 1;
+        pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
+        pcon->rgpsq[co ^ 1] -= rgpsqPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
         const HASHK hashkVictim = rghashkPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
         hashk ^= hashkVictim;
         if (ppiVictim->pc == pcPAWN)
@@ -71,6 +74,8 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     pcon->rgsq[isqFrom].ppi = nullptr;
     pcon->rgsq[isqTo].ppi = ppi;
     ppi->isq = isqTo;
+    pcon->rgbbPieces[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
+    pcon->rgpsq[co] += rgpsqPc[pc][co][isqTo] - rgpsqPc[pc][co][isqFrom];
     const HASHK hashkMove = rghashkPc[pc][co][isqFrom] ^ rghashkPc[pc][co][isqTo];
     hashk ^= hashkMove;
     if (pc == pcPAWN) {
@@ -86,11 +91,14 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         pcon->rgsq[isqRookFrom].ppi = nullptr;
         pcon->rgsq[isqRookTo].ppi = ppiRook;
         ppiRook->isq = isqRookTo;
+        pcon->rgbbPieces[co] ^= BbIsq(isqRookFrom) | BbIsq(isqRookTo);
+        pcon->rgpsq[co] += rgpsqPc[pcROOK][co][isqRookTo] - rgpsqPc[pcROOK][co][isqRookFrom];
         hashk ^= rghashkPc[pcROOK][co][isqRookFrom] ^ rghashkPc[pcROOK][co][isqRookTo];
     } else if (const int pcPromote = cmf & cmfPROMOTE) {
         psteNext->valPawnThem -= rgvalPawnMat[pcPAWN];
         ppi->pc = pcPromote;
         ppi->val = rgvalPc[pcPromote];
+        pcon->rgpsq[co] += rgpsqPc[pcPromote][co][isqTo] - rgpsqPc[pcPAWN][co][isqTo];
         psteNext->valMatThem += rgvalMat[pcPromote];
         hashk ^= rghashkPc[pcPAWN][co][isqTo] ^ rghashkPc[pcPromote][co][isqTo];
         psteNext->hashkPawn ^= rghashkPc[pcPAWN][co][isqTo];
@@ -133,19 +141,32 @@ inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     const int isqTo = pcm->isqTo;
     const std::uint32_t cmf = pcm->cmf;
     PI* ppi = pcon->rgsq[isqTo].ppi;
+    // The mover's colour from the piece itself: a caller may take several
+    // moves back from one entry (the book compiler does), whose side to move
+    // is then not the mover's.
+    const int co = ppi->co;
     ppi->isq = pcon->rgsq[isqFrom].isq;
     pcon->rgsq[isqFrom].ppi = ppi;
     pcon->rgsq[isqTo].ppi = nullptr;
+    pcon->rgbbPieces[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
+    // A promoted piece goes back to the from square as the pawn it was.
+    const int pcFrom = (cmf & cmfPROMOTE) ? pcPAWN : ppi->pc;
+    pcon->rgpsq[co] += rgpsqPc[pcFrom][co][isqFrom] - rgpsqPc[ppi->pc][co][isqTo];
     if (cmf & cmfCAPTURE) {
         PI* ppiVictim = pste->ppiCaptured;
         ppiVictim->fCaptured = 0;
         pcon->rgsq[ppiVictim->isq].ppi = ppiVictim;
+        pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
+        pcon->rgpsq[co ^ 1] += rgpsqPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
     } else if (cmf & cmfCASTLE) {  // the rook goes back from its target to its corner
         const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);
         PI* ppiRook = pcon->rgsq[pcastlerook->isqRookTo].ppi;
         ppiRook->isq = pcon->rgsq[pcastlerook->isqRookFrom].isq;
         pcon->rgsq[pcastlerook->isqRookFrom].ppi = ppiRook;
         pcon->rgsq[pcastlerook->isqRookTo].ppi = nullptr;
+        pcon->rgbbPieces[co] ^= BbIsq(pcastlerook->isqRookFrom) | BbIsq(pcastlerook->isqRookTo);
+        pcon->rgpsq[co] += rgpsqPc[pcROOK][co][pcastlerook->isqRookFrom] -
+                           rgpsqPc[pcROOK][co][pcastlerook->isqRookTo];
     }
     if (cmf & cmfPROMOTE) {
         ppi->pc = pcPAWN;

@@ -84,6 +84,16 @@ inline constexpr int ccmGAME = 2048;
 inline constexpr int cchFEN = 256;  // 255 characters and a terminator
 inline constexpr char szSTARTFEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A set of squares, one bit per square: bit rank * 8 + file (a1 = 0, h8 = 63).
+using BB = std::uint64_t;
+constexpr int IbitIsq(int isq) { return (isq + (isq & 7)) >> 1; }
+constexpr int IsqIbit(int ibit) { return ibit + (ibit & ~7); }
+constexpr BB BbIsq(int isq) { return BB{1} << IbitIsq(isq); }
+static_assert(IbitIsq(isqH8) == 63 && IsqIbit(63) == isqH8 && IsqIbit(IbitIsq(isqA8)) == isqA8);
+
+// Four piece-square sums packed in one word (position/psq.h).
+using PSQ = std::int64_t;
+
 struct PI {  // one piece
     std::int32_t pc;         // kind 0-5; changes in place on promotion
     std::int32_t co;         // colour
@@ -128,11 +138,17 @@ struct STE {  // the state of one ply
     HASHE* phashe0;
     HASHE* phashe1;
     CM cmPvPrev;
-    std::array<CM, csteMAX> rgcmPv;
     std::int32_t ccmPv;
     std::int32_t fNull;
     std::int32_t fInCheck;
     PI* ppiCaptured;
+    // The pawn-structure term last computed at this ply and the pawn key it
+    // belongs to (the evaluation's; zero at load, which is a true pair: no
+    // pawns, no term).
+    HASHK hashkPawnTerm;
+    VAL valPawnTerm;
+    // Last, so that the fields above share the entry's first cache lines.
+    std::array<CM, csteMAX> rgcmPv;
 };
 
 struct GAME {  // the game record
@@ -155,6 +171,12 @@ enum : int { tckFIXED = 0, tckCONV = 1, tckINC = 2 };
 struct CON {  // the engine context: one static block for the whole process
     std::array<std::array<PI, cpiMAX>, 2> rgpi;
     std::array<std::int32_t, 2> rgcpi;
+    // The squares of each colour's pieces on the board: a second view of the
+    // board, kept by setup, make and unmake, for the capture generator.
+    std::array<BB, 2> rgbbPieces;
+    // The packed piece-square sums of each colour's pieces on the board
+    // (position/psq.h), kept by setup, make and unmake for the evaluation.
+    std::array<PSQ, 2> rgpsq;
     std::array<SQ, csqBOARD> rgsq;
     std::array<STE, csteMAX> rgste;
     std::array<CM, ccmSTACK> rgcm;

@@ -23,6 +23,70 @@ static_assert(rgdsqBishop[0] == rgdsqPawnCapture[coWHITE][0] &&
 // The longest ray a slider can attack along.
 inline constexpr int csqRAYMAX = 7;
 
+// Square sets by bit index (IbitIsq), built from the direction lists: the
+// squares one step away in each direction of a list, and the squares of each
+// line of the queen list (in its order of directions) up to the board's edge.
+inline constexpr int csqBITS = 64;
+using RGBBSQ = std::array<BB, csqBITS>;
+
+constexpr RGBBSQ RgbbStepsOf(const int* rgdsq, int cdsq) {
+    RGBBSQ rgbb{};
+    for (int ibit = 0; ibit < csqBITS; ibit++)
+        for (int idsq = 0; idsq < cdsq; idsq++)
+            if (FIsqOnBoard(IsqIbit(ibit) + rgdsq[idsq]))
+                rgbb[ibit] |= BbIsq(IsqIbit(ibit) + rgdsq[idsq]);
+    return rgbb;
+}
+inline constexpr RGBBSQ rgbbKnightSteps = RgbbStepsOf(rgdsqKnight, 8);
+inline constexpr RGBBSQ rgbbKingSteps = RgbbStepsOf(rgdsqQueen, 8);
+inline constexpr std::array<RGBBSQ, 2> rgbbPawnCaptures = {
+    RgbbStepsOf(rgdsqPawnCapture[coWHITE], 2), RgbbStepsOf(rgdsqPawnCapture[coBLACK], 2)};
+
+inline constexpr int cdsqQUEEN = 8;
+constexpr std::array<RGBBSQ, cdsqQUEEN> RgbbLines() {
+    std::array<RGBBSQ, cdsqQUEEN> rgbb{};
+    for (int idsq = 0; idsq < cdsqQUEEN; idsq++)
+        for (int ibit = 0; ibit < csqBITS; ibit++)
+            for (int isq = IsqIbit(ibit) + rgdsqQueen[idsq]; FIsqOnBoard(isq); isq += rgdsqQueen[idsq])
+                rgbb[idsq][ibit] |= BbIsq(isq);
+    return rgbb;
+}
+inline constexpr std::array<RGBBSQ, cdsqQUEEN> rgbbLines = RgbbLines();
+
+// Every square a piece of each kind and colour (index kind * 2 + colour)
+// could capture on from each square of an empty board: its steps, or the
+// squares of its lines.
+constexpr std::array<RGBBSQ, cpcKINDS * 2> RgbbTargets() {
+    std::array<RGBBSQ, cpcKINDS * 2> rgbb{};
+    for (int co = coWHITE; co <= coBLACK; co++) {
+        for (int ibit = 0; ibit < csqBITS; ibit++) {
+            BB bbRook = 0, bbBishop = 0;
+            for (int idsq = 0; idsq < cdsqQUEEN; idsq++)
+                (rgdsqQueen[idsq] == 1 || rgdsqQueen[idsq] == -1 || rgdsqQueen[idsq] == 16 ||
+                         rgdsqQueen[idsq] == -16
+                     ? bbRook
+                     : bbBishop) |= rgbbLines[idsq][ibit];
+            rgbb[pcPAWN * 2 + co][ibit] = rgbbPawnCaptures[co][ibit];
+            rgbb[pcKNIGHT * 2 + co][ibit] = rgbbKnightSteps[ibit];
+            rgbb[pcBISHOP * 2 + co][ibit] = bbBishop;
+            rgbb[pcROOK * 2 + co][ibit] = bbRook;
+            rgbb[pcQUEEN * 2 + co][ibit] = bbRook | bbBishop;
+            rgbb[pcKING * 2 + co][ibit] = rgbbKingSteps[ibit];
+        }
+    }
+    return rgbb;
+}
+inline constexpr std::array<RGBBSQ, cpcKINDS * 2> rgbbTargets = RgbbTargets();
+
+// The place of a direction in the queen list, which holds every line a
+// slider moves along.
+constexpr int IdsqQueen(int dsq) {
+    int idsq = 0;
+    while (rgdsqQueen[idsq] != dsq)
+        idsq++;
+    return idsq;
+}
+
 // Attack bit of a piece, indexed by kind * 2 + colour.
 inline constexpr std::int32_t rgbfPiece[cpcKINDS * 2] = {1, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64};
 inline constexpr bool rgfSlider[cpcKINDS] = {false, false, true, true, true, false};

@@ -1,9 +1,11 @@
 // validate.cpp: a whole-position check that rebuilds what the incremental
-// code keeps (board references, list invariants, keys, material) from scratch.
+// code keeps (board references and sets, list invariants, keys, material,
+// piece-square sums) from scratch.
 // Debug builds run it after every make and unmake (makemove.h), so it reads
 // the arrays through plain pointers: an unoptimised build pays no call per
 // element there, and every index is checked before it is used.
 #include "position/position.h"
+#include "position/psq.h"
 
 int FPositionOk(const CON* pcon, const STE* pste) {
     // Entry 0 is the game position: nothing in it is captured. Above it lies
@@ -19,6 +21,8 @@ int FPositionOk(const CON* pcon, const STE* pste) {
     HASHK hashkPawn = 0;
     VAL rgvalMatSum[2] = {0, 0};
     VAL rgvalPawnSum[2] = {0, 0};
+    BB rgbbPieces[2] = {0, 0};
+    PSQ rgpsq[2] = {0, 0};
     int cOccupied = 0;
     for (int co = coWHITE; co <= coBLACK; co++) {
         const int cpi = pcon->rgcpi.data()[co];
@@ -42,6 +46,8 @@ int FPositionOk(const CON* pcon, const STE* pste) {
             if (rgsq[ppi->isq].ppi != ppi)
                 return 0;
             cOccupied++;
+            rgbbPieces[co] |= BbIsq(ppi->isq);
+            rgpsq[co] += rgpsqPc.data()[pc].data()[co].data()[ppi->isq];
             const HASHK hashkPiece = rghashkPc[pc][co][ppi->isq];
             hashk ^= hashkPiece;
             if (pc == pcPAWN)
@@ -60,7 +66,10 @@ int FPositionOk(const CON* pcon, const STE* pste) {
         }
     }
     const int co = pste->co;
-    return cOccupied == 0 && hashk == pste->hashk && hashkPawn == pste->hashkPawn &&
+    return cOccupied == 0 && rgbbPieces[coWHITE] == pcon->rgbbPieces.data()[coWHITE] &&
+           rgbbPieces[coBLACK] == pcon->rgbbPieces.data()[coBLACK] &&
+           rgpsq[coWHITE] == pcon->rgpsq.data()[coWHITE] &&
+           rgpsq[coBLACK] == pcon->rgpsq.data()[coBLACK] && hashk == pste->hashk && hashkPawn == pste->hashkPawn &&
            rgvalMatSum[co] == pste->valMatUs && rgvalMatSum[co ^ 1] == pste->valMatThem &&
            rgvalPawnSum[co] == pste->valPawnUs && rgvalPawnSum[co ^ 1] == pste->valPawnThem;
 }

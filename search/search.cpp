@@ -59,6 +59,45 @@ inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
     }
 }
 
+// The same selection for the first move of a list, which also counts the
+// moves with a non-zero key (keys are never negative).
+inline int CcmSelectFirst(CM* pcm, const CM* pcmEnd) {
+    CM* pcmBest = pcm;
+    int ccmKeyed = pcm->iOrder != 0;
+    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
+        ccmKeyed += pcmT->iOrder != 0;
+        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
+            pcmBest = pcmT;
+    }
+    if (pcmBest != pcm) {
+        const CM cm = *pcm;
+        *pcm = *pcmBest;
+        *pcmBest = cm;
+    }
+    return ccmKeyed;
+}
+
+// The partial selection sort of a node's first icmSELECTED moves, one
+// position at a time. Each selection brings a keyed move to its position
+// while one is left, so once none is left among the later moves all their
+// keys are 0, every selection would leave the list as it is, and the scans
+// are skipped: the list's order is the same.
+struct SELECTION {
+    int ccmKeyed;  // moves with a non-zero key from the position on
+};
+
+inline void VSelectAt(SELECTION* psel, CM* pcm, const CM* pcmEnd, int icm) {
+    if (icm == 0) {
+        psel->ccmKeyed = CcmSelectFirst(pcm, pcmEnd);
+    } else if (icm < icmSELECTED && psel->ccmKeyed > 0) {
+        VSelectBest(pcm, pcmEnd);
+    } else {
+        return;
+    }
+    if (pcm->iOrder != 0)
+        psel->ccmKeyed--;
+}
+
 inline bool FSameCm(const CM& cmA, const CM& cmB) {
     return cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo && cmA.iOrder == cmB.iOrder &&
            cmA.cmf == cmB.cmf;
@@ -146,6 +185,15 @@ inline void VCountNode(CON* pcon) {
     }
 }
 
+// After a move from pste whose position goes to the capture search: that
+// search evaluates first, and a move that changes the pawns needs another
+// pawn-cache entry, fetched from here on.
+inline void VPrefetchPawnTerm(const STE* pste) {
+    const HASHK hashkPawn = (pste + 1)->hashkPawn;
+    if (hashkPawn != pste->hashkPawn)
+        VPrefetchHashp(hashkPawn);
+}
+
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
 }
@@ -159,6 +207,8 @@ inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
     STE* psteNext = pste + 1;
     VMakeNullMoveInline(pcon, pste);
     psteNext->plyDepth = pste->plyDepth - plyNULLREDUCTION;
+    if (psteNext->plyDepth >= 0)
+        VPrefetchHashe(psteNext->hashk);
     psteNext->valAlpha = -pste->valBeta;
     psteNext->valBeta = 1 - pste->valBeta;
     const VAL val = -ValSearchChild(pcon, psteNext);
@@ -183,9 +233,13 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
 }
 
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
-// own king attacked, takes it back and returns false.
+// own king attacked, takes it back and returns false. A node with depth left
+// searches the move's position with the main search, which probes the
+// table first: its bucket is fetched while the move is tested.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
+    if (pste->plyDepth > 0)
+        VPrefetchHashe((pste + 1)->hashk);
     if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
@@ -263,9 +317,9 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
+    SELECTION sel;
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (icm < icmSELECTED)
-            VSelectBest(pcm, pcmEnd);
+        VSelectAt(&sel, pcm, pcmEnd, icm);
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
@@ -279,6 +333,8 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
             }
         }
         VSetUpChild(pcon, pste, pcm, co, fLegalRoot);
+        if ((pste + 1)->plyDepth < 0)
+            VPrefetchPawnTerm(pste);
         const VAL val = -ValSearchChild(pcon, pste + 1);
         VUnmakeMoveInline(pcon, pste, pcm);
         if (pcon->fAbort | pcon->fTimeout)
@@ -334,6 +390,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
         if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
         VMakeMoveInline(pcon, pste, pcm);
+        VPrefetchPawnTerm(pste);
         psteNext->valAlpha = -pste->valBeta;
         psteNext->valBeta = -pste->valAlpha;
         const VAL val = -ValSearchQ(pcon, psteNext);

@@ -61,6 +61,8 @@ int FProbeHashe(CON* pcon, STE* pste, int fCutoffAllowed, VAL* pval);
 void VStoreHashe(CON* pcon, STE* pste, VAL val, int hbfKind, const CM* pcm);
 std::uint32_t CbucketHashe();  // buckets in the table
 HASHE* PhasheBucket(HASHK hashk);  // entry 0 of the key's bucket
+// Starts fetching the key's bucket into the cache (changes nothing).
+inline void VPrefetchHashe(HASHK hashk) { __builtin_prefetch(PhasheBucket(hashk)); }
 
 // engine (search): time budget and thinking lines
 

@@ -127,3 +127,56 @@ TEST_F(PositionTest, FastGeneratorAgreesAlongRandomGames) {
     }
     EXPECT_GT(cposition, 2000);
 }
+
+// Along random games (captured pieces stay flagged in their lists there), the
+// capture generator's list is the full list's captures in the full list's
+// order, ordering keys and flags included: the search's move order depends on
+// both.
+TEST_F(PositionTest, CapturesAreTheFullListsCapturesInOrder) {
+    std::vector<std::string> rgszFen(std::begin(rgszTricky), std::end(rgszTricky));
+    for (const EPD& epd : RgepdRead())
+        rgszFen.push_back(epd.szFen);
+    std::uint32_t uRand = 4321;
+    int ccapture = 0;
+    for (const std::string& szFen : rgszFen) {
+        for (int igame = 0; igame < 4; igame++) {
+            SetUpFen(szFen.c_str());
+            STE* pste = Root();
+            for (int ply = 0; ply < 60; ply++, pste++) {
+                VGenMoves(pcon, pste, 0);
+                std::vector<CM> rgcmFull;
+                for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++)
+                    if (pcm->cmf & cmfCAPTURE)
+                        rgcmFull.push_back(*pcm);
+                VGenMoves(pcon, pste, 1);
+                const std::vector<CM> rgcmCaptures(pste->pcmFirst, (pste + 1)->pcmFirst);
+                ASSERT_EQ(rgcmCaptures.size(), rgcmFull.size()) << szFen << " after " << ply;
+                for (std::size_t icm = 0; icm < rgcmFull.size(); icm++) {
+                    const CM& cmA = rgcmCaptures[icm];
+                    const CM& cmB = rgcmFull[icm];
+                    ASSERT_TRUE(cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo &&
+                                cmA.iOrder == cmB.iOrder && cmA.cmf == cmB.cmf)
+                        << szFen << " after " << ply << " plies, capture " << icm;
+                }
+                ccapture += static_cast<int>(rgcmFull.size());
+                // A random legal move, a capture every other time when there
+                // is one, so that the lists lose pieces.
+                VGenLegalMoves(pcon, pste);
+                std::vector<CM> rgcmLegal(pste->pcmFirst, (pste + 1)->pcmFirst);
+                if (rgcmLegal.empty())
+                    break;
+                uRand = uRand * 1103515245u + 12345u;
+                std::vector<CM> rgcmTaking;
+                for (const CM& cm : rgcmLegal)
+                    if (cm.cmf & cmfCAPTURE)
+                        rgcmTaking.push_back(cm);
+                const std::vector<CM>& rgcmFrom =
+                    !rgcmTaking.empty() && (uRand & 0x100) ? rgcmTaking : rgcmLegal;
+                const CM cm = rgcmFrom[(uRand >> 16) % rgcmFrom.size()];
+                VMakeMoveInline(pcon, pste, &cm);
+                (pste + 1)->fInCheck = FInCheck(pcon, (pste + 1)->co);
+            }
+        }
+    }
+    EXPECT_GT(ccapture, 2000);
+}

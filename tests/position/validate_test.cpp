@@ -62,6 +62,42 @@ TEST_F(PositionTest, CapturedEntriesAreOffTheBoard) {
     EXPECT_TRUE(FPositionOk(pcon, Root()));
 }
 
+// The values that make and unmake keep besides keys and material, each
+// colour's square set and packed piece-square sum, are rebuilt and compared
+// too: one wrong bit or one wrong lane is refused.
+TEST_F(PositionTest, SquareSetsAndPieceSquareSumsAreChecked) {
+    SetUpFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    const CM cm = CmPseudoLegal(pcon, "e1c1");  // castling moves a rook too
+    VMakeMove(pcon, Root(), &cm);
+    ASSERT_TRUE(FPositionOk(pcon, Root() + 1));
+    const struct {
+        BB* pbb;
+        PSQ* ppsq;
+        BB bbFlip;  // the bits flipped in the set
+        PSQ dpsq;   // or the change of the sum
+    } rgcase[] = {
+        {&pcon->rgbbPieces[coWHITE], nullptr, BbIsq(isqA1), 0},        // the rook's old square
+        {&pcon->rgbbPieces[coBLACK], nullptr, BbIsq(isqH8), 0},
+        {nullptr, &pcon->rgpsq[coWHITE], 0, 1},                        // lane 0
+        {nullptr, &pcon->rgpsq[coBLACK], 0, PSQ{1} << 48},             // the endgame lane
+        {nullptr, &pcon->rgpsq[coBLACK], 0, (PSQ{1} << 32) - 1},       // lane 2 up, lane 0 down
+    };
+    for (const auto& spoil : rgcase) {
+        if (spoil.pbb != nullptr)
+            *spoil.pbb ^= spoil.bbFlip;
+        else
+            *spoil.ppsq += spoil.dpsq;
+        EXPECT_FALSE(FPositionOk(pcon, Root() + 1));
+        if (spoil.pbb != nullptr)
+            *spoil.pbb ^= spoil.bbFlip;
+        else
+            *spoil.ppsq -= spoil.dpsq;
+    }
+    ASSERT_TRUE(FPositionOk(pcon, Root() + 1));
+    VUnmakeMove(pcon, Root(), &cm);
+    EXPECT_TRUE(FPositionOk(pcon, Root()));
+}
+
 // Debug builds run the check after every make and unmake, the null move's
 // included: a position spoilt before (or while) a move is made is reported.
 using PositionDeathTest = PositionTest;
