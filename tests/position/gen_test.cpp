@@ -50,10 +50,13 @@ TEST_F(PositionTest, CastlingRules) {
     EXPECT_EQ(SzLegal().substr(0, 9), "e1g1 e1c1");
     // In check: no castling.
     SetUpFen("r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(SzLegal().find("e1g1"), std::string::npos);
+    VGenMoves(pcon, Root(), 0);
+    EXPECT_EQ(SzList(Root()).find("e1g1"), std::string::npos);
+    EXPECT_EQ(SzList(Root()).find("e1c1"), std::string::npos);
     // f1 attacked: no king side; d1 free so queen side stays.
     SetUpFen("4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1");
     EXPECT_EQ(SzLegal().find("e1g1"), std::string::npos);
+    EXPECT_NE(SzLegal().find("e1c1"), std::string::npos);
     // The queen side needs b1 empty although the king does not pass it.
     SetUpFen("4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1");
     EXPECT_EQ(SzLegal().find("e1c1"), std::string::npos);

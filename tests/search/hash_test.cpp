@@ -134,9 +134,9 @@ TEST_F(HashTest, DepthPreferredEntryAgesByPass) {
     VStoreHashe(pcon, &ste, 7, hbfUPPER, nullptr);
     EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, 3);
     const HASHK hashkOther = 0x77 + CbucketHashe();  // same bucket
+    ASSERT_EQ(PhasheBucket(hashkOther), PhasheBucket(0x77));
     Node(hashkOther, 1, -50, 50);
     VStoreHashe(pcon, &ste, 7, hbfUPPER, nullptr);
-    EXPECT_EQ(PhasheBucket(hashkOther), PhasheBucket(0x77));
     EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, -1);
 }
 
