@@ -318,13 +318,16 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
     SELECTION sel;
+    // In check, most pseudo-legal moves are passed over without being made.
+    const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
+    const int isqKing = IsqKing(pcon, co);
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
         VSelectAt(&sel, pcm, pcmEnd, icm);
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
         } else {
-            if (!FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
+            if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
                 continue;
             if (pste->plyFifty >= plyFIFTY) {  // a draw, now that a legal move exists
                 pste->ccmPv = 0;
