@@ -232,14 +232,23 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
     VSanToSz(&san, pcon->szCmRoot);
 }
 
+// The position key after a move of pste, for a prefetch only: it leaves out
+// a castling's rook, a promotion's new kind and an en passant victim, so
+// those few moves fetch a bucket they will not probe.
+inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
+    const int co = pste->co;
+    const PI* ppi = pcon->rgsq[pcm->isqFrom].ppi;
+    HASHK hashk = pste->hashk ^ hashkSIDE ^ rghashkPc[ppi->pc][co][pcm->isqFrom] ^
+                  rghashkPc[ppi->pc][co][pcm->isqTo];
+    if (const PI* ppiVictim = pcon->rgsq[pcm->isqTo].ppi)
+        hashk ^= rghashkPc[ppiVictim->pc][co ^ 1][pcm->isqTo];
+    return hashk;
+}
+
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
-// own king attacked, takes it back and returns false. A node with depth left
-// searches the move's position with the main search, which probes the
-// table first: its bucket is fetched while the move is tested.
+// own king attacked, takes it back and returns false.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
-    if (pste->plyDepth > 0)
-        VPrefetchHashe((pste + 1)->hashk);
     if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
@@ -317,12 +326,27 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
-    SELECTION sel;
     // In check, most pseudo-legal moves are passed over without being made.
     const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
     const int isqKing = IsqKing(pcon, co);
+    // A node with depth left searches its moves' positions with the main
+    // search, which probes the table first. Each move is chosen, and its
+    // bucket fetched, while the move before it is searched: that search
+    // leaves this list alone (its own lists lie beyond this one's end), so
+    // the choice is the one that would be made after it.
+    const bool fPrefetch = pste->plyDepth > 0;
+    SELECTION sel;
+    if (pcm < pcmEnd) {
+        VSelectAt(&sel, pcm, pcmEnd, 0);
+        if (fPrefetch)
+            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
+    }
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        VSelectAt(&sel, pcm, pcmEnd, icm);
+        if (pcm + 1 < pcmEnd) {
+            VSelectAt(&sel, pcm + 1, pcmEnd, icm + 1);
+            if (fPrefetch)
+                VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
+        }
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
