@@ -45,35 +45,44 @@ inline bool FStackRoom(CON* pcon, const STE* pste) {
     return pste->pcmFirst + ccmROOM <= pcon->rgcm.data() + ccmSTACK;
 }
 
+// Swaps two moves of a list.
+inline void VSwapCm(CM* pcmA, CM* pcmB) {
+    const CM cm = *pcmA;
+    *pcmA = *pcmB;
+    *pcmB = cm;
+}
+
 // Brings the move with the largest key among pcm and the moves after it to
-// pcm (the first of equal keys wins).
+// pcm (the first of equal keys wins). The scan keeps the best so far with
+// conditional moves, not branches: which move is larger is anyone's guess.
 inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
     CM* pcmBest = pcm;
-    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++)
-        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
-            pcmBest = pcmT;
-    if (pcmBest != pcm) {
-        const CM cm = *pcm;
-        *pcm = *pcmBest;
-        *pcmBest = cm;
+    std::uint32_t iorderBest = static_cast<std::uint32_t>(pcm->iOrder);
+    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
+        const std::uint32_t iOrder = static_cast<std::uint32_t>(pcmT->iOrder);
+        const bool fBetter = iOrder > iorderBest;
+        iorderBest = fBetter ? iOrder : iorderBest;
+        pcmBest = fBetter ? pcmT : pcmBest;
     }
+    if (pcmBest != pcm)
+        VSwapCm(pcm, pcmBest);
 }
 
 // The same selection for the first move of a list, which also counts the
 // moves with a non-zero key (keys are never negative).
 inline int CcmSelectFirst(CM* pcm, const CM* pcmEnd) {
     CM* pcmBest = pcm;
+    std::uint32_t iorderBest = static_cast<std::uint32_t>(pcm->iOrder);
     int ccmKeyed = pcm->iOrder != 0;
     for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
-        ccmKeyed += pcmT->iOrder != 0;
-        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
-            pcmBest = pcmT;
+        const std::uint32_t iOrder = static_cast<std::uint32_t>(pcmT->iOrder);
+        ccmKeyed += iOrder != 0;
+        const bool fBetter = iOrder > iorderBest;
+        iorderBest = fBetter ? iOrder : iorderBest;
+        pcmBest = fBetter ? pcmT : pcmBest;
     }
-    if (pcmBest != pcm) {
-        const CM cm = *pcm;
-        *pcm = *pcmBest;
-        *pcmBest = cm;
-    }
+    if (pcmBest != pcm)
+        VSwapCm(pcm, pcmBest);
     return ccmKeyed;
 }
 
