@@ -70,3 +70,37 @@ inline bool FGivesCheck(const CON* pcon, const CM* pcm, int co, bool fLegalRoot)
     return FAttackedInline(pcon, isqKing, co);
 }
 
+
+// The squares on which a move other than a king move must land to answer a
+// check of colour co: the checking piece's square and, for a slider, the
+// squares between it and the king; none in a double check. A move landing
+// elsewhere leaves the check standing (a move only empties its from-square),
+// so it is illegal without being made. Every square when co is not in check.
+inline BB BbEvasions(const CON* pcon, int co) {
+    const int isqKing = IsqKing(pcon, co);
+    const int coThem = co ^ 1;
+    BB bbEvasions = ~BB{0};
+    int cchecker = 0;
+    const PI* ppi = &pcon->rgpi[coThem][0];
+    const PI* ppiEnd = ppi + pcon->rgcpi[coThem];
+    for (; ppi < ppiEnd; ppi++) {
+        if (ppi->fCaptured || !FAttackFrom(pcon, isqKing, ppi->isq, ppi->pc, coThem))
+            continue;
+        if (++cchecker > 1)
+            return 0;
+        bbEvasions = BbIsq(ppi->isq);
+        if (rgfSlider[ppi->pc]) {  // the squares from the king's neighbour up to the checker
+            const int idsq = IdsqQueen(-rgdsqAttack[IdxAttack(isqKing - ppi->isq)]);
+            bbEvasions = rgbbLines[idsq][IbitIsq(isqKing)] ^ rgbbLines[idsq][IbitIsq(ppi->isq)];
+        }
+    }
+    return bbEvasions;
+}
+
+// Whether a move may answer the check that bbEvasions describes: a king move
+// and an en passant capture (whose victim stands elsewhere than its target)
+// always may, any other move only on one of those squares.
+inline bool FMayEvade(const CM* pcm, BB bbEvasions, int isqKing) {
+    return (bbEvasions & BbIsq(pcm->isqTo)) != 0 || pcm->isqFrom == isqKing ||
+           (pcm->cmf & cmfEP) != 0;
+}

@@ -45,35 +45,44 @@ inline bool FStackRoom(CON* pcon, const STE* pste) {
     return pste->pcmFirst + ccmROOM <= pcon->rgcm.data() + ccmSTACK;
 }
 
+// Swaps two moves of a list.
+inline void VSwapCm(CM* pcmA, CM* pcmB) {
+    const CM cm = *pcmA;
+    *pcmA = *pcmB;
+    *pcmB = cm;
+}
+
 // Brings the move with the largest key among pcm and the moves after it to
-// pcm (the first of equal keys wins).
+// pcm (the first of equal keys wins). The scan keeps the best so far with
+// conditional moves, not branches: which move is larger is anyone's guess.
 inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
     CM* pcmBest = pcm;
-    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++)
-        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
-            pcmBest = pcmT;
-    if (pcmBest != pcm) {
-        const CM cm = *pcm;
-        *pcm = *pcmBest;
-        *pcmBest = cm;
+    std::uint32_t iorderBest = static_cast<std::uint32_t>(pcm->iOrder);
+    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
+        const std::uint32_t iOrder = static_cast<std::uint32_t>(pcmT->iOrder);
+        const bool fBetter = iOrder > iorderBest;
+        iorderBest = fBetter ? iOrder : iorderBest;
+        pcmBest = fBetter ? pcmT : pcmBest;
     }
+    if (pcmBest != pcm)
+        VSwapCm(pcm, pcmBest);
 }
 
 // The same selection for the first move of a list, which also counts the
 // moves with a non-zero key (keys are never negative).
 inline int CcmSelectFirst(CM* pcm, const CM* pcmEnd) {
     CM* pcmBest = pcm;
+    std::uint32_t iorderBest = static_cast<std::uint32_t>(pcm->iOrder);
     int ccmKeyed = pcm->iOrder != 0;
     for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
-        ccmKeyed += pcmT->iOrder != 0;
-        if (static_cast<std::uint32_t>(pcmT->iOrder) > static_cast<std::uint32_t>(pcmBest->iOrder))
-            pcmBest = pcmT;
+        const std::uint32_t iOrder = static_cast<std::uint32_t>(pcmT->iOrder);
+        ccmKeyed += iOrder != 0;
+        const bool fBetter = iOrder > iorderBest;
+        iorderBest = fBetter ? iOrder : iorderBest;
+        pcmBest = fBetter ? pcmT : pcmBest;
     }
-    if (pcmBest != pcm) {
-        const CM cm = *pcm;
-        *pcm = *pcmBest;
-        *pcmBest = cm;
-    }
+    if (pcmBest != pcm)
+        VSwapCm(pcm, pcmBest);
     return ccmKeyed;
 }
 
@@ -232,14 +241,23 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
     VSanToSz(&san, pcon->szCmRoot);
 }
 
+// The position key after a move of pste, for a prefetch only: it leaves out
+// a castling's rook, a promotion's new kind and an en passant victim, so
+// those few moves fetch a bucket they will not probe.
+inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
+    const int co = pste->co;
+    const PI* ppi = pcon->rgsq[pcm->isqFrom].ppi;
+    HASHK hashk = pste->hashk ^ hashkSIDE ^ rghashkPc[ppi->pc][co][pcm->isqFrom] ^
+                  rghashkPc[ppi->pc][co][pcm->isqTo];
+    if (const PI* ppiVictim = pcon->rgsq[pcm->isqTo].ppi)
+        hashk ^= rghashkPc[ppiVictim->pc][co ^ 1][pcm->isqTo];
+    return hashk;
+}
+
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
-// own king attacked, takes it back and returns false. A node with depth left
-// searches the move's position with the main search, which probes the
-// table first: its bucket is fetched while the move is tested.
+// own king attacked, takes it back and returns false.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
-    if (pste->plyDepth > 0)
-        VPrefetchHashe((pste + 1)->hashk);
     if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
@@ -317,14 +335,32 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
+    // In check, most pseudo-legal moves are passed over without being made.
+    const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
+    const int isqKing = IsqKing(pcon, co);
+    // A node with depth left searches its moves' positions with the main
+    // search, which probes the table first. Each move is chosen, and its
+    // bucket fetched, while the move before it is searched: that search
+    // leaves this list alone (its own lists lie beyond this one's end), so
+    // the choice is the one that would be made after it.
+    const bool fPrefetch = pste->plyDepth > 0;
     SELECTION sel;
+    if (pcm < pcmEnd) {
+        VSelectAt(&sel, pcm, pcmEnd, 0);
+        if (fPrefetch)
+            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
+    }
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        VSelectAt(&sel, pcm, pcmEnd, icm);
+        if (pcm + 1 < pcmEnd) {
+            VSelectAt(&sel, pcm + 1, pcmEnd, icm + 1);
+            if (fPrefetch)
+                VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
+        }
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
         } else {
-            if (!FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
+            if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
                 continue;
             if (pste->plyFifty >= plyFIFTY) {  // a draw, now that a legal move exists
                 pste->ccmPv = 0;

@@ -199,10 +199,15 @@ namespace {
 void VCompareMoveChecks(CON* pcon, STE* pste, int plyDepth, int* pcMoves) {
     VGenMoves(pcon, pste, 0);
     const int co = pste->co;
+    const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
+    const int isqKing = IsqKing(pcon, co);
     for (CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
+        const bool fMayEvade = FMayEvade(pcm, bbEvasions, isqKing);
         VMakeMove(pcon, pste, pcm);
         const bool fIllegal = FAttacked(pcon, IsqKing(pcon, co), co ^ 1) != 0;
         ASSERT_EQ(FLeavesKingAttacked(pcon, pste, pcm, co, true), fIllegal);
+        // A move passed over in check is one that leaves the king attacked.
+        ASSERT_TRUE(fMayEvade || fIllegal);
         if (!fIllegal) {
             const bool fCheck = FAttacked(pcon, IsqKing(pcon, co ^ 1), co) != 0;
             ASSERT_EQ(FGivesCheck(pcon, pcm, co, true), fCheck);
@@ -225,6 +230,9 @@ TEST_F(EngineTest, FastMoveChecksAgreeWithTheAttackTest) {
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
         "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+        "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",         // en passant takes the checking pawn
+        "4r1k1/8/8/8/8/3n4/8/4K3 w - - 0 1",         // double check
+        "r3k2r/8/8/1B6/8/8/8/R3K2R b KQkq - 0 1",    // check along a diagonal
     };
     for (const char* szFen : rgszFen) {
         SetUpFen(szFen);
