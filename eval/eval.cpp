@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr VAL valLAZY = 300;
 constexpr VAL valPHASE = 1420;  // more non-pawn material than this: middlegame
 constexpr VAL valBLOCKED = 30;  // minor piece in front of an unmoved centre pawn
 constexpr VAL valROOKSHUT = 30;  // rook shut in by its own uncastled king
@@ -110,14 +109,16 @@ inline VAL ValPawnTerm(CON* pcon, STE* pste) {
 void VInitMiddlegamePawnTable() {}
 VAL ValEval(CON* pcon, STE* pste) {
     const int co = pste->co;
-    const VAL valMaterial = pste->valMatUs + pste->valPawnUs - pste->valMatThem - pste->valPawnThem;
-    // The pawn term costs each side at most valPAWNWORST a pawn and never
-    // gains it anything: when the lazy exit follows from the material alone
-    // whatever the term, it is taken without looking the term up.
-    if (valMaterial - valPAWNWORST * (pste->valPawnUs / rgvalPc[pcPAWN]) - valLAZY >= pste->valBeta)
+    switch (LazyOfMaterial(pste->valMatUs, pste->valPawnUs, pste->valMatThem, pste->valPawnThem,
+                           pste->valAlpha, pste->valBeta)) {
+    case lazyBETA:
         return pste->valBeta;
-    if (valMaterial + valPAWNWORST * (pste->valPawnThem / rgvalPc[pcPAWN]) + valLAZY <= pste->valAlpha)
+    case lazyALPHA:
         return pste->valAlpha;
+    default:
+        break;
+    }
+    const VAL valMaterial = pste->valMatUs + pste->valPawnUs - pste->valMatThem - pste->valPawnThem;
     const VAL valPawns = ValPawnTerm(pcon, pste);
     const VAL valLazy = valMaterial + (co == coWHITE ? valPawns : -valPawns);
     if (valLazy - valLAZY >= pste->valBeta)

@@ -23,5 +23,25 @@ void VPrefetchHashp(HASHK hashkPawn);
 // isolated doubled pawn); no pawn ever adds to it.
 inline constexpr VAL valPAWNWORST = 12;
 
+// The evaluation's margin: a score this far outside the window is taken
+// without the piece terms.
+inline constexpr VAL valLAZY = 300;
+
+// The evaluation's first exits, which material alone decides: the pawn term
+// costs each side at most valPAWNWORST a pawn and never gains it anything,
+// so a side this far ahead or behind whatever the term is scored by the
+// window's bound without looking the term up. lazyBETA: ValEval returns
+// beta at once; lazyALPHA: alpha; lazyNONE: it looks further.
+enum : int { lazyNONE = 0, lazyBETA = 1, lazyALPHA = 2 };
+inline int LazyOfMaterial(VAL valMatUs, VAL valPawnUs, VAL valMatThem, VAL valPawnThem,
+                          VAL valAlpha, VAL valBeta) {
+    const VAL valMaterial = valMatUs + valPawnUs - valMatThem - valPawnThem;
+    if (valMaterial - valPAWNWORST * (valPawnUs / rgvalPc[pcPAWN]) - valLAZY >= valBeta)
+        return lazyBETA;
+    if (valMaterial + valPAWNWORST * (valPawnThem / rgvalPc[pcPAWN]) + valLAZY <= valAlpha)
+        return lazyALPHA;
+    return lazyNONE;
+}
+
 // Number of pawn-cache entries (for tests and the size comment).
 std::uint32_t ChashpSize();
