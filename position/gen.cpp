@@ -187,34 +187,113 @@ inline CM* PcmGenSlideCaptures(const CON* pcon, const PI* ppi, BB bbThem, BB bbA
     return PcmGenSlideCapturesOf<rgdsq>(pcon, ppi, bbThem, bbAll, pcm, IDSQS<rgdsq>{});
 }
 
+// A step's change of bit number (IbitIsq) on the board.
+constexpr int DibitOfDsq(int dsq) {
+    const int dfile = ((dsq + 8) & 15) - 8;
+    return (dsq - dfile) / dsqRANK * cfileBOARD + dfile;
+}
+static_assert(DibitOfDsq(14) == 6 && DibitOfDsq(-33) == -17 && DibitOfDsq(-1) == -1 &&
+              DibitOfDsq(15) == 7);
+
+// The captures of a knight or a king from the set of its targets that hold
+// their pieces, turned so that the piece's own square is bit 0: a step's
+// target is then a fixed bit (a set of steps only holds squares on the
+// board, and no two steps of a list meet modulo 64). Those bits gathered in
+// the order of the direction list give a mask of directions whose walk, in
+// that order, emits the captures with a branch per capture, not per step.
+template <const auto& rgdsq, std::size_t... idsq>
+inline std::uint32_t BfDirsOfTurned(BB bbTurned, std::index_sequence<idsq...>) {
+    return ((std::uint32_t((bbTurned >> (DibitOfDsq(rgdsq[idsq]) & 63)) & 1) << idsq) | ...);
+}
+
+template <const auto& rgdsq, const RGBBSQ& rgbbSteps>
+inline CM* PcmGenStepCaptures(const CON* pcon, const PI* ppi, BB bbThem, CM* pcm) {
+    const int isq = ppi->isq;
+    const int ibit = IbitIsq(isq);
+    const BB bbTurned = std::rotr(rgbbSteps[ibit] & bbThem, ibit);
+    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
+    for (std::uint32_t bfDir = BfDirsOfTurned<rgdsq>(bbTurned, IDSQS<rgdsq>{}); bfDir != 0;
+         bfDir &= bfDir - 1) {
+        const int isqTo = isq + rgdsq[std::countr_zero(bfDir)];
+        pcm = PcmEmit(pcm, isq, isqTo, iorderBase + pcon->rgsq[isqTo].ppi->val, cmfCAPTURE);
+    }
+    return pcm;
+}
+
+// A pawn's captures from the set of its two targets that hold their pieces
+// or are the en-passant square, turned as for the steps above. An empty
+// target is the en-passant square (a set-up position may put a piece of
+// theirs on that square: it is then taken as any other).
+template <int dsq>
+inline CM* PcmGenPawnCapture(const CON* pcon, int isq, BB bbTurned, CM* pcm) {
+    if (((bbTurned >> (DibitOfDsq(dsq) & 63)) & 1) == 0)
+        return pcm;
+    const int isqTo = isq + dsq;
+    const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
+    if (ppiVictim == nullptr)
+        return PcmEmit(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP);
+    const std::int32_t iOrder = iorderCAPTURE | ppiVictim->val;
+    if (!FPromotionRank(isqTo))
+        return PcmEmit(pcm, isq, isqTo, iOrder, cmfCAPTURE);
+    for (int pc = pcQUEEN; pc >= pcKNIGHT; pc--)
+        pcm = PcmEmit(pcm, isq, isqTo, iOrder, cmfCAPTURE | pc);
+    return pcm;
+}
+
+template <int co>
+inline CM* PcmGenPawnCaptures(const CON* pcon, const PI* ppi, BB bbPawnTargets, CM* pcm) {
+    const int isq = ppi->isq;
+    const int ibit = IbitIsq(isq);
+    const BB bbTurned = std::rotr(rgbbPawnCaptures[co][ibit] & bbPawnTargets, ibit);
+    pcm = PcmGenPawnCapture<rgdsqPawnCapture[co][0]>(pcon, isq, bbTurned, pcm);
+    return PcmGenPawnCapture<rgdsqPawnCapture[co][1]>(pcon, isq, bbTurned, pcm);
+}
+
+// The squares from which a pawn of colour co would take on one of bbTargets:
+// each target one step back along either capture direction, where that step
+// does not cross the board's edge.
+inline BB BbPawnsFrom(int co, BB bbTargets) {
+    constexpr BB bbFileA = 0x0101010101010101ULL, bbFileH = bbFileA << 7;
+    return co == coWHITE ? ((bbTargets & ~bbFileH) >> 7) | ((bbTargets & ~bbFileA) >> 9)
+                         : ((bbTargets & ~bbFileA) << 7) | ((bbTargets & ~bbFileH) << 9);
+}
+
 // Captures only, in the order of the full generator (pieces in list order,
-// each piece's directions in list order). A piece none of whose targets on
-// an empty board holds a piece of theirs (or, for a pawn, the en-passant
-// square) is passed over without looking at the board; a slider's lines are
-// looked at through the square sets.
+// each piece's directions in list order). A pawn that stands on none of the
+// squares from which a pawn takes on one of theirs or on the en-passant
+// square, and another piece none of whose targets on an empty board holds a
+// piece of theirs, is passed over without looking at the board: the pawns'
+// test is a bit of one square set, the others' a row of a table. The
+// captures of knights, kings and pawns are read from the sets of their
+// targets that hold a victim, a slider's along its lines from the board's
+// square sets.
 void VGenCaptures(CON* pcon, STE* pste) {
     const int co = pste->co;
     const BB bbThem = pcon->rgbbPieces[co ^ 1];
     const BB bbAll = bbThem | pcon->rgbbPieces[co];
     const BB bbPawnTargets = bbThem | (pste->isqEp != isqNIL ? BbIsq(pste->isqEp) : 0);
+    const BB bbPawnsFrom = BbPawnsFrom(co, bbPawnTargets);
     CM* pcm = pste->pcmFirst;
     const PI* ppi = &pcon->rgpi[co][0];
     const PI* ppiEnd = ppi + pcon->rgcpi[co];
     for (; ppi < ppiEnd; ppi++) {
-        // Only a pawn can take on the en-passant square (it is empty), so
-        // for the other kinds that bit only lets a piece through that then
-        // emits nothing there.
-        if (ppi->fCaptured || (rgbbTargets[ppi->pc * 2 + co][IbitIsq(ppi->isq)] & bbPawnTargets) == 0)
+        // A slot's kind changes only by a promotion, so the test of the
+        // kind is well predicted.
+        if (ppi->fCaptured)
+            continue;
+        if (ppi->pc == pcPAWN ? ((bbPawnsFrom >> IbitIsq(ppi->isq)) & 1) == 0
+                              : (rgbbTargetsIsq[ppi->pc][ppi->isq] & bbThem) == 0)
             continue;
         switch (ppi->pc) {
         case pcPAWN:
-            pcm = PcmGenPawn<true>(pcon, pste, ppi, co, pcm);
+            pcm = co == coWHITE ? PcmGenPawnCaptures<coWHITE>(pcon, ppi, bbPawnTargets, pcm)
+                                : PcmGenPawnCaptures<coBLACK>(pcon, ppi, bbPawnTargets, pcm);
             break;
         case pcKNIGHT:
-            pcm = PcmGenSteps<true, rgdsqKnight>(pcon, ppi, co, pcm);
+            pcm = PcmGenStepCaptures<rgdsqKnight, rgbbKnightSteps>(pcon, ppi, bbThem, pcm);
             break;
         case pcKING:
-            pcm = PcmGenSteps<true, rgdsqQueen>(pcon, ppi, co, pcm);
+            pcm = PcmGenStepCaptures<rgdsqQueen, rgbbKingSteps>(pcon, ppi, bbThem, pcm);
             break;
         case pcBISHOP:
             pcm = PcmGenSlideCaptures<rgdsqBishop>(pcon, ppi, bbThem, bbAll, pcm);

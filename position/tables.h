@@ -78,6 +78,20 @@ constexpr std::array<RGBBSQ, cpcKINDS * 2> RgbbTargets() {
 }
 inline constexpr std::array<RGBBSQ, cpcKINDS * 2> rgbbTargets = RgbbTargets();
 
+// The same sets for the kinds whose targets do not depend on colour (all
+// but the pawn, whose row is left empty), by kind and 0x88 square number
+// (off-board numbers hold no targets), so that a piece's square indexes them
+// as it is.
+using RGBBISQ = std::array<BB, csqBOARD>;
+constexpr std::array<RGBBISQ, cpcKINDS> RgbbTargetsIsq() {
+    std::array<RGBBISQ, cpcKINDS> rgbb{};
+    for (int pc = pcKNIGHT; pc < cpcKINDS; pc++)
+        for (int ibit = 0; ibit < csqBITS; ibit++)
+            rgbb[pc][IsqIbit(ibit)] = rgbbTargets[pc * 2][ibit];
+    return rgbb;
+}
+inline constexpr std::array<RGBBISQ, cpcKINDS> rgbbTargetsIsq = RgbbTargetsIsq();
+
 // The place of a direction in the queen list, which holds every line a
 // slider moves along.
 constexpr int IdsqQueen(int dsq) {
