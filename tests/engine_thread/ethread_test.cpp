@@ -83,7 +83,7 @@ TEST_F(EngineThread, LinesSentBackToBackArriveInOrder) {
     const VS rgsz = recorder::RgszSync();
     ASSERT_EQ(rgsz.size(), 200u);
     for (int i = 0; i < 200; i++)
-        EXPECT_EQ(rgsz[i], (i % 2 ? "b " : "a ") + std::to_string(i));
+        EXPECT_EQ(rgsz[i], std::string(i % 2 ? "b " : "a ").append(std::to_string(i)));
 }
 
 // The second line is posted only once the handler of the first has freed the

@@ -142,7 +142,7 @@ std::string Captured(void (*pfn)()) {
 
 TEST(Output, LinesAreCutTo1023CharactersAndNeverFormattedFromTheirText) {
     EXPECT_EQ(Captured([] { VSendToWinboard("%s", std::string(2000, 'z').c_str()); }),
-              std::string(1023, 'z') + "\n");
+              std::string(1023, 'z').append("\n"));
     EXPECT_EQ(Captured([] { VErrorWb("Unknown command", "%s%n%x"); }),
               "Error (Unknown command): %s%n%x\n");
 }
