@@ -258,7 +258,7 @@ inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
 // own king attacked, takes it back and returns false.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
-    if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
+    if (!FLeavesKingAttacked(pcon, pcm, co, fLegalRoot))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
     return false;

@@ -205,9 +205,12 @@ void VCompareMoveChecks(CON* pcon, STE* pste, int plyDepth, int* pcMoves) {
         const bool fMayEvade = FMayEvade(pcm, bbEvasions, isqKing);
         VMakeMove(pcon, pste, pcm);
         const bool fIllegal = FAttacked(pcon, IsqKing(pcon, co), co ^ 1) != 0;
-        ASSERT_EQ(FLeavesKingAttacked(pcon, pste, pcm, co, true), fIllegal);
-        // A move passed over in check is one that leaves the king attacked.
+        // A move passed over in check is one that leaves the king attacked;
+        // the others are tested after they are made.
         ASSERT_TRUE(fMayEvade || fIllegal);
+        if (fMayEvade) {
+            ASSERT_EQ(FLeavesKingAttacked(pcon, pcm, co, true), fIllegal);
+        }
         if (!fIllegal) {
             const bool fCheck = FAttacked(pcon, IsqKing(pcon, co ^ 1), co) != 0;
             ASSERT_EQ(FGivesCheck(pcon, pcm, co, true), fCheck);
