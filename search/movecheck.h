@@ -3,6 +3,8 @@
 // answer as the full attack test does, more cheaply.
 #pragma once
 
+#include <bit>
+
 #include "position/position.h"
 #include "position/tables.h"
 
@@ -52,13 +54,36 @@ inline bool FAttackFrom(const CON* pcon, int isqKing, int isqTo, int pc, int co)
     return true;
 }
 
-// After the move from pste: is the mover's own king attacked?
-inline bool FLeavesKingAttacked(const CON* pcon, const STE* pste, const CM* pcm, int co,
-                                bool fLegalRoot) {
-    if (fLegalRoot && !pste->fInCheck && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0 &&
+// The pieces of colour co that stand on a line or a knight's step from isq:
+// the only ones that can attack it.
+inline BB BbNear(const CON* pcon, int isq, int co) {
+    const int ibit = IbitIsq(isq);
+    return pcon->rgbbPieces[co] & (rgbbTargets[pcQUEEN * 2][ibit] | rgbbKnightSteps[ibit]);
+}
+
+// The full attack test (any position): does a piece of coAttacker attack
+// isq? Only the pieces near the square are looked at.
+inline bool FAttackedNear(const CON* pcon, int isq, int coAttacker) {
+    for (BB bb = BbNear(pcon, isq, coAttacker); bb != 0; bb &= bb - 1) {
+        const int isqFrom = IsqIbit(std::countr_zero(bb));
+        if (FAttackFrom(pcon, isq, isqFrom, pcon->rgsq[isqFrom].ppi->pc, coAttacker))
+            return true;
+    }
+    return false;
+}
+
+// After the move from pste: is the mover's own king attacked? In check, the
+// move must be one that FMayEvade lets through. From a legal position a move
+// that is no king move, castling or en passant can then expose the king only
+// along a line through its from-square: out of check, as said above; in a
+// single check the move takes the checker or stands between it and the king
+// (so the check is gone), and its own piece on the to-square blocks any line
+// that the capture there opens.
+inline bool FLeavesKingAttacked(const CON* pcon, const CM* pcm, int co, bool fLegalRoot) {
+    if (fLegalRoot && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0 &&
         pcon->rgsq[pcm->isqTo].ppi->pc != pcKING)
         return FAttackThrough(pcon, IsqKing(pcon, co), pcm->isqFrom, co ^ 1);
-    return FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1);
+    return FAttackedNear(pcon, IsqKing(pcon, co), co ^ 1);
 }
 
 // After the move: does it check the other king?
@@ -67,7 +92,7 @@ inline bool FGivesCheck(const CON* pcon, const CM* pcm, int co, bool fLegalRoot)
     if (fLegalRoot && (pcm->cmf & (cmfEP | cmfCASTLE)) == 0)
         return FAttackFrom(pcon, isqKing, pcm->isqTo, pcon->rgsq[pcm->isqTo].ppi->pc, co) ||
                FAttackThrough(pcon, isqKing, pcm->isqFrom, co);
-    return FAttackedInline(pcon, isqKing, co);
+    return FAttackedNear(pcon, isqKing, co);
 }
 
 
@@ -81,17 +106,17 @@ inline BB BbEvasions(const CON* pcon, int co) {
     const int coThem = co ^ 1;
     BB bbEvasions = ~BB{0};
     int cchecker = 0;
-    const PI* ppi = &pcon->rgpi[coThem][0];
-    const PI* ppiEnd = ppi + pcon->rgcpi[coThem];
-    for (; ppi < ppiEnd; ppi++) {
-        if (ppi->fCaptured || !FAttackFrom(pcon, isqKing, ppi->isq, ppi->pc, coThem))
+    for (BB bb = BbNear(pcon, isqKing, coThem); bb != 0; bb &= bb - 1) {
+        const int isq = IsqIbit(std::countr_zero(bb));
+        const int pc = pcon->rgsq[isq].ppi->pc;
+        if (!FAttackFrom(pcon, isqKing, isq, pc, coThem))
             continue;
         if (++cchecker > 1)
             return 0;
-        bbEvasions = BbIsq(ppi->isq);
-        if (rgfSlider[ppi->pc]) {  // the squares from the king's neighbour up to the checker
-            const int idsq = IdsqQueen(-rgdsqAttack[IdxAttack(isqKing - ppi->isq)]);
-            bbEvasions = rgbbLines[idsq][IbitIsq(isqKing)] ^ rgbbLines[idsq][IbitIsq(ppi->isq)];
+        bbEvasions = BbIsq(isq);
+        if (rgfSlider[pc]) {  // the squares from the king's neighbour up to the checker
+            const int idsq = IdsqQueen(-rgdsqAttack[IdxAttack(isqKing - isq)]);
+            bbEvasions = rgbbLines[idsq][IbitIsq(isqKing)] ^ rgbbLines[idsq][IbitIsq(isq)];
         }
     }
     return bbEvasions;

@@ -258,7 +258,7 @@ inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
 // own king attacked, takes it back and returns false.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
     VMakeMoveInline(pcon, pste, pcm);
-    if (!FLeavesKingAttacked(pcon, pste, pcm, co, fLegalRoot))
+    if (!FLeavesKingAttacked(pcon, pcm, co, fLegalRoot))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
     return false;
@@ -342,7 +342,9 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     // search, which probes the table first. Each move is chosen, and its
     // bucket fetched, while the move before it is searched: that search
     // leaves this list alone (its own lists lie beyond this one's end), so
-    // the choice is the one that would be made after it.
+    // the choice is the one that would be made after it. A node without
+    // depth left chooses each move when it comes to it, and makes no choice
+    // for a move that a cut-off leaves unsearched.
     const bool fPrefetch = pste->plyDepth > 0;
     SELECTION sel;
     if (pcm < pcmEnd) {
@@ -351,10 +353,12 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
             VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
     }
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (pcm + 1 < pcmEnd) {
+        if (!fPrefetch) {
+            if (icm > 0)
+                VSelectAt(&sel, pcm, pcmEnd, icm);
+        } else if (pcm + 1 < pcmEnd) {
             VSelectAt(&sel, pcm + 1, pcmEnd, icm + 1);
-            if (fPrefetch)
-                VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
+            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
         }
         if (fRoot) {
             VNoteRootMove(pcon, pste, pcm, icm);

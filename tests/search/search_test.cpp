@@ -205,9 +205,12 @@ void VCompareMoveChecks(CON* pcon, STE* pste, int plyDepth, int* pcMoves) {
         const bool fMayEvade = FMayEvade(pcm, bbEvasions, isqKing);
         VMakeMove(pcon, pste, pcm);
         const bool fIllegal = FAttacked(pcon, IsqKing(pcon, co), co ^ 1) != 0;
-        ASSERT_EQ(FLeavesKingAttacked(pcon, pste, pcm, co, true), fIllegal);
-        // A move passed over in check is one that leaves the king attacked.
+        // A move passed over in check is one that leaves the king attacked;
+        // the others are tested after they are made.
         ASSERT_TRUE(fMayEvade || fIllegal);
+        if (fMayEvade) {
+            ASSERT_EQ(FLeavesKingAttacked(pcon, pcm, co, true), fIllegal);
+        }
         if (!fIllegal) {
             const bool fCheck = FAttacked(pcon, IsqKing(pcon, co ^ 1), co) != 0;
             ASSERT_EQ(FGivesCheck(pcon, pcm, co, true), fCheck);
@@ -233,6 +236,8 @@ TEST_F(EngineTest, FastMoveChecksAgreeWithTheAttackTest) {
         "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",         // en passant takes the checking pawn
         "4r1k1/8/8/8/8/3n4/8/4K3 w - - 0 1",         // double check
         "r3k2r/8/8/1B6/8/8/8/R3K2R b KQkq - 0 1",    // check along a diagonal
+        "4r2k/8/8/8/1b6/8/3N4/4K3 w - - 0 1",        // a pinned knight could block the check
+        "7k/8/8/8/1b6/5n2/3N4/4K3 w - - 0 1",        // a pinned knight could take the checker
     };
     for (const char* szFen : rgszFen) {
         SetUpFen(szFen);
