@@ -246,9 +246,16 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
 // ---------------------------------------------------------------------------
 // Memory of the large tables
 
-void* PvAllocZeroed(std::size_t cb) {
+void* PvAllocZeroed(std::size_t cb, bool fRandomAccess) {
     void* pv = mmap(nullptr, cb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pv == MAP_FAILED ? nullptr : pv;
+    if (pv == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Only advice: where the system has no large pages the table works as it is.
+    if (fRandomAccess)
+        madvise(pv, cb, MADV_HUGEPAGE);
+#endif
+    return pv;
 }
 
 void VFreeZeroed(void* pv, std::size_t cb) {

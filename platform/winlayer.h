@@ -52,8 +52,12 @@ void VGetProfileSzFile(const char* szFile, const char* szKey, const char* szDefa
 // Memory for the large tables, straight from the system: it reads as zeros,
 // and the system supplies each page only when it is first touched, so that
 // start-up pays nothing for it. PvAllocZeroed gives null when the memory
-// cannot be had; VFreeZeroed takes the block back with its size.
-void* PvAllocZeroed(std::size_t cb);
+// cannot be had; VFreeZeroed takes the block back with its size. A table
+// that is read at random all over (fRandomAccess: the search's table, the
+// pawn cache) asks for the system's large pages where it has them, so that
+// its reads miss the address translation less often; a page is then zeroed
+// 2 MB at a time when first touched, which only such a table repays.
+void* PvAllocZeroed(std::size_t cb, bool fRandomAccess = false);
 void VFreeZeroed(void* pv, std::size_t cb);
 
 // Auto-reset event: one VSet releases one VWait or one FTest.

@@ -74,7 +74,7 @@ int FInitHashe(CON*, std::int32_t cbMax) {
     VPrSendComment("%d bytes main hash memory%s", cb,
                    2ULL * cbBUCKET * n <= cbBudget ? " (cut to the largest table)" : "");
     VFreeZeroed(rghashe, sizeof(HASHE) * 2ULL * cbucket);  // a second start-up (the tests)
-    rghashe = static_cast<HASHE*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
+    rghashe = static_cast<HASHE*>(PvAllocZeroed(static_cast<std::size_t>(cb), true));
     cbucket = 0;
     if (rghashe == nullptr) {
         VPrSendComment("Can't allocate hash memory: %d bytes", cb);
