@@ -25,7 +25,6 @@ inline bool FPromotionRank(int isq) { return isq >= isqA8 || isq <= isqH1; }
 // moved and may step two squares.
 inline bool FPawnStart(int isq, int co) { return co == coWHITE ? isq <= isqH2 : isq >= isqA7; }
 
-template <bool fCapturesOnly>
 inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* pcm) {
     const int isq = ppi->isq;
     const int dsqPush = DsqPawn(co);
@@ -48,8 +47,6 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
             pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP);
         }
     }
-    if constexpr (fCapturesOnly)
-        return pcm;
     const int isqTo = isq + dsqPush;
     if (pcon->rgsq[isqTo].ppi != nullptr)
         return pcm;
@@ -67,28 +64,25 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
 
 // One step of a knight or a king, and one ray of a slider: the direction is
 // a constant, so every step's board test folds into the code.
-template <bool fCapturesOnly, int dsq>
+template <int dsq>
 inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm) {
     const int isqTo = isq + dsq;
     if (!FIsqOnBoard(isqTo))
         return pcm;
     const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
-    if (ppiVictim == nullptr) {
-        if constexpr (!fCapturesOnly)
-            pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
-    } else if (ppiVictim->co != co) {
-        pcm = PcmEmit(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE);
-    }
+    if (ppiVictim == nullptr)
+        return PcmEmit(pcm, isq, isqTo, 0, 0);
+    if (ppiVictim->co != co)
+        return PcmEmit(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE);
     return pcm;
 }
 
-template <bool fCapturesOnly, int dsq>
+template <int dsq>
 inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm) {
     for (int isqTo = isq + dsq; FIsqOnBoard(isqTo); isqTo += dsq) {
         const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
         if (ppiVictim == nullptr) {
-            if constexpr (!fCapturesOnly)
-                pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
+            pcm = PcmEmit(pcm, isq, isqTo, 0, 0);
             continue;
         }
         if (ppiVictim->co != co)
@@ -101,33 +95,33 @@ inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, 
 // The steps or rays of a piece in the order of its direction list (of
 // tables.h, without the list's closing 0), each direction a constant. A
 // capture's key is 0x20000 plus the victim's value less the mover's kind.
-template <bool fCapturesOnly, const auto& rgdsq, std::size_t... idsq>
+template <const auto& rgdsq, std::size_t... idsq>
 inline CM* PcmGenStepsOf(const CON* pcon, const PI* ppi, int co, CM* pcm,
                          std::index_sequence<idsq...>) {
     const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenStep<fCapturesOnly, rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    ((pcm = PcmGenStep<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
     return pcm;
 }
 
-template <bool fCapturesOnly, const auto& rgdsq, std::size_t... idsq>
+template <const auto& rgdsq, std::size_t... idsq>
 inline CM* PcmGenSlidesOf(const CON* pcon, const PI* ppi, int co, CM* pcm,
                           std::index_sequence<idsq...>) {
     const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenRay<fCapturesOnly, rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    ((pcm = PcmGenRay<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
     return pcm;
 }
 
 template <const auto& rgdsq>
 using IDSQS = std::make_index_sequence<std::size(rgdsq) - 1>;
 
-template <bool fCapturesOnly, const auto& rgdsq>
+template <const auto& rgdsq>
 inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, CM* pcm) {
-    return PcmGenStepsOf<fCapturesOnly, rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
+    return PcmGenStepsOf<rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
 }
 
-template <bool fCapturesOnly, const auto& rgdsq>
+template <const auto& rgdsq>
 inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, CM* pcm) {
-    return PcmGenSlidesOf<fCapturesOnly, rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
+    return PcmGenSlidesOf<rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
 }
 
 struct CASTLE {
@@ -309,8 +303,7 @@ void VGenCaptures(CON* pcon, STE* pste) {
     (pste + 1)->pcmFirst = pcm;
 }
 
-template <bool fCapturesOnly>
-void VGenMovesT(CON* pcon, STE* pste) {
+void VGenAllMoves(CON* pcon, STE* pste) {
     const int co = pste->co;
     CM* pcm = pste->pcmFirst;
     const PI* ppi = &pcon->rgpi[co][0];
@@ -320,25 +313,24 @@ void VGenMovesT(CON* pcon, STE* pste) {
             continue;
         switch (ppi->pc) {
         case pcPAWN:
-            pcm = PcmGenPawn<fCapturesOnly>(pcon, pste, ppi, co, pcm);
+            pcm = PcmGenPawn(pcon, pste, ppi, co, pcm);
             break;
         case pcKNIGHT:
-            pcm = PcmGenSteps<fCapturesOnly, rgdsqKnight>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<rgdsqKnight>(pcon, ppi, co, pcm);
             break;
         case pcKING:
-            if constexpr (!fCapturesOnly)
-                if (!pste->fInCheck)
-                    pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
-            pcm = PcmGenSteps<fCapturesOnly, rgdsqQueen>(pcon, ppi, co, pcm);
+            if (!pste->fInCheck)
+                pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
+            pcm = PcmGenSteps<rgdsqQueen>(pcon, ppi, co, pcm);
             break;
         case pcBISHOP:
-            pcm = PcmGenSlides<fCapturesOnly, rgdsqBishop>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<rgdsqBishop>(pcon, ppi, co, pcm);
             break;
         case pcROOK:
-            pcm = PcmGenSlides<fCapturesOnly, rgdsqRook>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<rgdsqRook>(pcon, ppi, co, pcm);
             break;
         default:
-            pcm = PcmGenSlides<fCapturesOnly, rgdsqQueen>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<rgdsqQueen>(pcon, ppi, co, pcm);
             break;
         }
     }
@@ -351,7 +343,7 @@ void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
     if (fCapturesOnly)
         VGenCaptures(pcon, pste);
     else
-        VGenMovesT<false>(pcon, pste);
+        VGenAllMoves(pcon, pste);
 }
 
 void VGenLegalMoves(CON* pcon, STE* pste) {
