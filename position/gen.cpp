@@ -264,8 +264,11 @@ inline BB BbPawnsFrom(int co, BB bbTargets) {
 void VGenCaptures(CON* pcon, STE* pste) {
     const int co = pste->co;
     const BB bbThem = pcon->rgbbPieces[co ^ 1];
-    const BB bbAll = bbThem | pcon->rgbbPieces[co];
-    const BB bbPawnTargets = bbThem | (pste->isqEp != isqNIL ? BbIsq(pste->isqEp) : 0);
+    const BB bbUs = pcon->rgbbPieces[co];
+    const BB bbAll = bbThem | bbUs;
+    // A set-up position may name an en-passant square that holds a piece of
+    // ours: no pawn takes there.
+    const BB bbPawnTargets = bbThem | (pste->isqEp != isqNIL ? BbIsq(pste->isqEp) & ~bbUs : 0);
     const BB bbPawnsFrom = BbPawnsFrom(co, bbPawnTargets);
     CM* pcm = pste->pcmFirst;
     const PI* ppi = &pcon->rgpi[co][0];

@@ -47,6 +47,7 @@ const char* const rgszTricky[] = {
     "b7/8/8/1Pp5/4K3/8/8/7k w - c6 0 1",           // en passant steps into the bishop's check
     "8/8/8/1k6/2pP4/8/8/5B1K b - d3 0 1",          // a pinned pawn takes en passant along its pin
     "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1",         // the en-passant square is occupied
+    "4k3/8/3N4/3pP3/8/8/8/4K3 w - d6 0 1",         // ... by a piece of the side to move
     "r3k2r/8/8/8/8/8/6p1/R3K2R w KQkq - 0 1",      // f1 attacked: no castling king side
     "r3k2r/8/8/8/8/8/p7/R3K2R w KQkq - 0 1",       // b1 attacked: castling queen side stands
     "r3k1r1/8/8/8/8/8/8/R3K2R w KQq - 0 1",        // g1 attacked: castling into check
