@@ -87,7 +87,7 @@ inline VAL ValPieces(const CON* pcon, int co, bool fMiddle) {
 // The pawn-structure term of the entry's position. It depends on the pawn key
 // alone, so the last term computed at this ply, or at the ply before, serves
 // whenever its key is the same (most moves leave the pawns alone); only
-// another key goes to the cache.
+// another key computes it from the pawn sets.
 inline VAL ValPawnTerm(CON* pcon, STE* pste) {
     const HASHK hashkPawn = pste->hashkPawn;
     if (pste->hashkPawnTerm == hashkPawn)
@@ -95,7 +95,7 @@ inline VAL ValPawnTerm(CON* pcon, STE* pste) {
     const STE* psteParent = pste - 1;
     const VAL val = pste != pcon->rgste.data() && psteParent->hashkPawnTerm == hashkPawn
                         ? psteParent->valPawnTerm
-                        : ValPawns(pcon, pste);
+                        : ValPawns(pcon);
     pste->hashkPawnTerm = hashkPawn;
     pste->valPawnTerm = val;
     return val;

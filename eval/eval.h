@@ -5,20 +5,24 @@
 
 #include "position/position.h"
 
-struct HASHP {  // pawn-cache entry (counts 16 bytes)
+struct HASHP {  // an entry of the table the pawn-hash setting sizes (16 bytes)
     HASHK hashkPawn;
-    VAL val;  // pawn-structure term from white's point of view
+    VAL val;
 };
 
 VAL ValEval(CON* pcon, STE* pste);
 void VInitMiddlegamePawnTable();
 
+// Sizes and reserves the table of the pawn-hash setting, with its size
+// comment; 0 when the memory cannot be had.
 int FInitHashp(CON* pcon, std::int32_t cbMax);
 void VClearHashp();
-VAL ValPawns(CON* pcon, STE* pste);
-// Starts fetching the cache entry of a pawn key into the cache (changes
-// nothing).
-void VPrefetchHashp(HASHK hashkPawn);
+// The pawn-structure term of the position on the board (from its pawn sets),
+// from white's point of view.
+VAL ValPawns(const CON* pcon);
+// The term is computed from the pawn sets and needs no table entry: there is
+// nothing to fetch after a move that changes the pawns.
+inline void VPrefetchHashp(HASHK) {}
 // The most that the pawn-structure term takes off a side for one pawn (an
 // isolated doubled pawn); no pawn ever adds to it.
 inline constexpr VAL valPAWNWORST = 12;

@@ -1,7 +1,16 @@
-// pawns.cpp: the pawn-structure term (isolated and doubled pawns) and the
-// directly mapped cache that keeps it by pawn key.
+// pawns.cpp: the pawn-structure term (isolated and doubled pawns), computed
+// from each colour's pawn squares, and the table the pawn-hash setting sizes.
+//
+// The term is a function of the two pawn sets that setup, make and unmake
+// keep (CON::rgbbPawns), and a handful of shifts and masks computes it: less
+// than the load of a cache entry keyed by the pawn key, which mostly missed
+// the processor's caches. So nothing caches it any more. The table that
+// MaxPawnHash (or -hp) sizes is still reserved, reported and refused as
+// before, so that the settings, the options and the start-up comments keep
+// their meaning; nothing reads or writes it, so the system never supplies
+// its pages.
+#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
@@ -11,14 +20,12 @@ namespace {
 
 HASHP* rghashp = nullptr;
 std::uint32_t chashp = 0;
-std::uint32_t maskHashp = 0;
-bool fHashpWritten = false;  // an entry has been written since the last clear
 
-// The largest cache: 2^25 entries, 2^29 bytes, as large as the main table
+// The largest table: 2^25 entries, 2^29 bytes, as large as the main table
 // can be.
 constexpr std::uint32_t chashpMAX = 1u << 25;
 
-// The cache's entries count 16 bytes each.
+// The table's entries count 16 bytes each.
 constexpr std::uint64_t cbHASHP = sizeof(HASHP);
 static_assert(cbHASHP == 16);
 
@@ -27,29 +34,63 @@ constexpr VAL valISODOUBLED = -12, valISOLATED = -7, valDOUBLED = -8;
 static_assert(valISODOUBLED == -valPAWNWORST && valISOLATED >= valISODOUBLED &&
               valDOUBLED >= valISODOUBLED);
 
-// The pawns of one colour, counted by file, and the files that hold any.
-struct PAWNFILES {
-    int rgcpawn[cfileBOARD];
-    unsigned bfFiles;  // bit f: a pawn on file f
-};
+// The files of a set folded into a byte: bit f is set when the set has a
+// square on file f.
+constexpr unsigned BfFiles(BB bb) {
+    bb |= bb >> 32;
+    bb |= bb >> 16;
+    bb |= bb >> 8;
+    return static_cast<unsigned>(bb & 0xFF);
+}
 
-VAL ValStructure(const PAWNFILES& pf) {
-    VAL val = 0;
-    for (int file = fileA; file <= fileH; file++) {
-        const int cpawn = pf.rgcpawn[file];
-        if (cpawn == 0)
-            continue;
-        const unsigned bfAdjacent = ((1u << file) >> 1) | ((1u << file) << 1);
-        const bool fIsolated = (pf.bfFiles & bfAdjacent) == 0;
-        const bool fDoubled = cpawn >= 2;
-        if (fIsolated && fDoubled)
-            val += cpawn * valISODOUBLED;
-        else if (fIsolated)
-            val += cpawn * valISOLATED;
-        else if (fDoubled)
-            val += cpawn * valDOUBLED;
-    }
-    return val;
+// The whole files of the files of a byte.
+constexpr BB BbFiles(unsigned bf) { return BB{bf} * 0x0101010101010101ULL; }
+
+// The number of squares in a set, without the processor's count (plain
+// x86-64 has none): bits summed in pairs, nibbles, then bytes. It counts a
+// byte of files as well.
+constexpr int CSquares(BB bb) {
+    bb -= (bb >> 1) & 0x5555555555555555ULL;
+    bb = (bb & 0x3333333333333333ULL) + ((bb >> 2) & 0x3333333333333333ULL);
+    bb = (bb + (bb >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((bb * 0x0101010101010101ULL) >> 56);
+}
+
+// The files of a byte of files that have no neighbour in it.
+constexpr unsigned BfIsolated(unsigned bf) { return bf & ~((bf << 1) | (bf >> 1)); }
+
+// The term of a colour with at most one pawn on each file, by the byte of its
+// files: valISOLATED for each isolated one.
+constexpr std::array<std::int8_t, 256> rgvalLone = [] {
+    std::array<std::int8_t, 256> rgval{};
+    for (unsigned bf = 0; bf < 256; bf++)
+        rgval[bf] = static_cast<std::int8_t>(valISOLATED * CSquares(BfIsolated(bf)));
+    return rgval;
+}();
+
+// The term of a colour some of whose files hold two pawns or more: the lone
+// pawns of isolated files cost valISOLATED each, every pawn of a file with
+// more valDOUBLED, or valISODOUBLED on an isolated file.
+VAL ValDoubled(BB bbPawns, unsigned bfPawns, unsigned bfDoubled) {
+    const unsigned bfIsolated = BfIsolated(bfPawns);
+    return valISOLATED * CSquares(bfIsolated & ~bfDoubled) +
+           valDOUBLED * CSquares(bbPawns & BbFiles(bfDoubled & ~bfIsolated)) +
+           valISODOUBLED * CSquares(bbPawns & BbFiles(bfDoubled & bfIsolated));
+}
+
+// The structure term of one colour's pawns. The squares from each pawn to
+// the last rank (a fill northward) show both which files hold pawns (the
+// last rank's byte) and which hold more than one (a pawn on a square filled
+// from a pawn behind it).
+inline VAL ValStructure(BB bbPawns) {
+    BB bbFill = bbPawns | (bbPawns << 8);
+    bbFill |= bbFill << 16;
+    bbFill |= bbFill << 32;
+    const unsigned bfPawns = static_cast<unsigned>(bbFill >> 56);
+    const BB bbBehind = bbPawns & (bbFill << 8);  // pawns with one behind them
+    if (bbBehind == 0) [[likely]]
+        return rgvalLone[bfPawns];
+    return ValDoubled(bbPawns, bfPawns, BfFiles(bbBehind));
 }
 
 }  // namespace
@@ -60,10 +101,10 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     while (n < chashpMAX && 2 * cbHASHP * n <= cbBudget)
         n *= 2;
     const int cb = static_cast<int>(cbHASHP * n);
-    // A budget that would double the largest cache is cut, and says so.
+    // A budget that would double the largest table is cut, and says so.
     VPrSendComment("%d bytes pawn hash memory%s", cb,
                    2 * cbHASHP * n <= cbBudget ? " (cut to the largest table)" : "");
-    VFreeZeroed(rghashp, sizeof(HASHP) * chashp);  // a second start-up (the tests)
+    VFreeZeroed(rghashp, cbHASHP * chashp);  // a second start-up (the tests)
     rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb), true));
     chashp = 0;
     if (rghashp == nullptr) {
@@ -71,44 +112,15 @@ int FInitHashp(CON*, std::int32_t cbMax) {
         return 0;
     }
     chashp = n;
-    maskHashp = n - 1;
-    fHashpWritten = false;  // the system's zero pages: cleared already
     return 1;
 }
 
-// A cache nothing has been written to since it was allocated or last cleared
-// still reads as zeros: clearing it again would only cost time (and, for a
-// fresh cache, make the system supply all its pages now). ValPawns is the
-// one writer, and marks the cache.
-void VClearHashp() {
-    if (rghashp == nullptr || !fHashpWritten)
-        return;
-    std::memset(static_cast<void*>(rghashp), 0, sizeof(HASHP) * chashp);
-    fHashpWritten = false;
-}
+// Nothing writes the table: it reads as the system's zero pages, cleared
+// already.
+void VClearHashp() {}
 
 std::uint32_t ChashpSize() { return chashp; }
 
-void VPrefetchHashp(HASHK hashkPawn) { __builtin_prefetch(&rghashp[hashkPawn & maskHashp]); }
-
-VAL ValPawns(CON* pcon, STE* pste) {
-    const HASHK hashkPawn = pste->hashkPawn;
-    HASHP* phashp = &rghashp[hashkPawn & maskHashp];
-    if (phashp->hashkPawn == hashkPawn)
-        return phashp->val;
-    PAWNFILES rgpf[2] = {};
-    for (int co = coWHITE; co <= coBLACK; co++) {
-        for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
-            const PI& pi = pcon->rgpi[co][ipi];
-            if (!pi.fCaptured && pi.pc == pcPAWN) {
-                rgpf[co].rgcpawn[FileIsq(pi.isq)]++;
-                rgpf[co].bfFiles |= 1u << FileIsq(pi.isq);
-            }
-        }
-    }
-    const VAL val = ValStructure(rgpf[coWHITE]) - ValStructure(rgpf[coBLACK]);
-    phashp->hashkPawn = hashkPawn;
-    phashp->val = val;
-    fHashpWritten = true;
-    return val;
+VAL ValPawns(const CON* pcon) {
+    return ValStructure(pcon->rgbbPawns[coWHITE]) - ValStructure(pcon->rgbbPawns[coBLACK]);
 }

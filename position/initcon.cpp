@@ -61,6 +61,8 @@ int FPlacePiece(CON* pcon, int pc, int co, int isq) {
     ppi->val = rgvalPc[pc];
     pcon->rgsq[isq].ppi = ppi;
     pcon->rgbbPieces[co] |= BbIsq(isq);
+    if (pc == pcPAWN)
+        pcon->rgbbPawns[co] |= BbIsq(isq);
     pcon->rgpsq[co] += rgpsqPc[pc][co][isq];
     return 1;
 }
@@ -89,6 +91,7 @@ int NReadDigits(const char** ppch) {
 void VClearPosition(CON* pcon) {
     pcon->rgcpi[coWHITE] = pcon->rgcpi[coBLACK] = 0;
     pcon->rgbbPieces[coWHITE] = pcon->rgbbPieces[coBLACK] = 0;
+    pcon->rgbbPawns[coWHITE] = pcon->rgbbPawns[coBLACK] = 0;
     pcon->rgpsq[coWHITE] = pcon->rgpsq[coBLACK] = 0;
     for (int isq = 0; isq < csqBOARD; isq++) {
         pcon->rgsq[isq].ppi = nullptr;

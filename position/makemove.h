@@ -62,8 +62,10 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         pcon->rgpsq[co ^ 1] -= rgpsqPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
         const HASHK hashkVictim = rghashkPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
         hashk ^= hashkVictim;
-        if (ppiVictim->pc == pcPAWN)
+        if (ppiVictim->pc == pcPAWN) {
             psteNext->hashkPawn ^= hashkVictim;
+            pcon->rgbbPawns[co ^ 1] ^= BbIsq(ppiVictim->isq);
+        }
         psteNext->plyFifty = 0;
         psteNext->valMatUs -= rgvalMat[ppiVictim->pc];
         psteNext->valPawnUs -= rgvalPawnMat[ppiVictim->pc];
@@ -81,6 +83,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     if (pc == pcPAWN) {
         psteNext->plyFifty = 0;
         psteNext->hashkPawn ^= hashkMove;
+        pcon->rgbbPawns[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
     }
 
     if (cmf & cmfCASTLE) {
@@ -102,6 +105,7 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
         psteNext->valMatThem += rgvalMat[pcPromote];
         hashk ^= rghashkPc[pcPAWN][co][isqTo] ^ rghashkPc[pcPromote][co][isqTo];
         psteNext->hashkPawn ^= rghashkPc[pcPAWN][co][isqTo];
+        pcon->rgbbPawns[co] ^= BbIsq(isqTo);
     } else if (cmf & cmfPAWN2) {
         psteNext->isqEp = isqTo - DsqPawn(co);
     }
@@ -152,11 +156,17 @@ inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     // A promoted piece goes back to the from square as the pawn it was.
     const int pcFrom = (cmf & cmfPROMOTE) ? pcPAWN : ppi->pc;
     pcon->rgpsq[co] += rgpsqPc[pcFrom][co][isqFrom] - rgpsqPc[ppi->pc][co][isqTo];
+    // A pawn's move takes its set from the to square back to from; a
+    // promoted piece left the set on the to square already.
+    if (pcFrom == pcPAWN)
+        pcon->rgbbPawns[co] ^= BbIsq(isqFrom) | (ppi->pc == pcPAWN ? BbIsq(isqTo) : 0);
     if (cmf & cmfCAPTURE) {
         PI* ppiVictim = pste->ppiCaptured;
         ppiVictim->fCaptured = 0;
         pcon->rgsq[ppiVictim->isq].ppi = ppiVictim;
         pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
+        if (ppiVictim->pc == pcPAWN)
+            pcon->rgbbPawns[co ^ 1] ^= BbIsq(ppiVictim->isq);
         pcon->rgpsq[co ^ 1] += rgpsqPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
     } else if (cmf & cmfCASTLE) {  // the rook goes back from its target to its corner
         const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);

@@ -174,6 +174,9 @@ struct CON {  // the engine context: one static block for the whole process
     // The squares of each colour's pieces on the board: a second view of the
     // board, kept by setup, make and unmake, for the capture generator.
     std::array<BB, 2> rgbbPieces;
+    // The squares of each colour's pawns on the board, kept by setup, make
+    // and unmake: the pawn-structure term is computed from them.
+    std::array<BB, 2> rgbbPawns;
     // The packed piece-square sums of each colour's pieces on the board
     // (position/psq.h), kept by setup, make and unmake for the evaluation.
     std::array<PSQ, 2> rgpsq;

@@ -22,6 +22,7 @@ int FPositionOk(const CON* pcon, const STE* pste) {
     VAL rgvalMatSum[2] = {0, 0};
     VAL rgvalPawnSum[2] = {0, 0};
     BB rgbbPieces[2] = {0, 0};
+    BB rgbbPawns[2] = {0, 0};
     PSQ rgpsq[2] = {0, 0};
     int cOccupied = 0;
     for (int co = coWHITE; co <= coBLACK; co++) {
@@ -50,8 +51,10 @@ int FPositionOk(const CON* pcon, const STE* pste) {
             rgpsq[co] += rgpsqPc.data()[pc].data()[co].data()[ppi->isq];
             const HASHK hashkPiece = rghashkPc[pc][co][ppi->isq];
             hashk ^= hashkPiece;
-            if (pc == pcPAWN)
+            if (pc == pcPAWN) {
                 hashkPawn ^= hashkPiece;
+                rgbbPawns[co] |= BbIsq(ppi->isq);
+            }
             rgvalMatSum[co] += rgvalMatT[pc];
             rgvalPawnSum[co] += rgvalPawnMatT[pc];
         }
@@ -68,6 +71,8 @@ int FPositionOk(const CON* pcon, const STE* pste) {
     const int co = pste->co;
     return cOccupied == 0 && rgbbPieces[coWHITE] == pcon->rgbbPieces.data()[coWHITE] &&
            rgbbPieces[coBLACK] == pcon->rgbbPieces.data()[coBLACK] &&
+           rgbbPawns[coWHITE] == pcon->rgbbPawns.data()[coWHITE] &&
+           rgbbPawns[coBLACK] == pcon->rgbbPawns.data()[coBLACK] &&
            rgpsq[coWHITE] == pcon->rgpsq.data()[coWHITE] &&
            rgpsq[coBLACK] == pcon->rgpsq.data()[coBLACK] && hashk == pste->hashk && hashkPawn == pste->hashkPawn &&
            rgvalMatSum[co] == pste->valMatUs && rgvalMatSum[co ^ 1] == pste->valMatThem &&

@@ -1,4 +1,7 @@
 // eval_test.cpp: the static evaluation and the pawn-structure term.
+#include <algorithm>
+#include <random>
+
 #include "tests/search/engine_fixture.h"
 
 using EvalTest = EngineTest;
@@ -122,14 +125,122 @@ TEST_F(EvalTest, PawnStructure) {
         {"4k3/8/8/8/8/P7/P7/4K3 w - - 0 1", -24},             // isolated and doubled
         {"4k3/8/8/8/8/P7/PP6/4K3 w - - 0 1", -16},            // doubled only
         {"4k3/8/8/8/7P/5P2/8/4K3 w - - 0 1", -14},            // two isolated
+        {"4k3/8/8/P7/P7/P7/1P6/4K3 w - - 0 1", -24},          // tripled, not isolated
         {"4k3/8/8/8/8/1p6/P7/4K3 w - - 0 1", -7 + 7},         // black b-pawn doesn't help
         {"4k3/p7/p7/8/8/8/8/4K3 b - - 0 1", 24},              // black's pawns, white's view
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
     };
     for (const PAWNCASE& c : rgcase) {
         SetUpFen(c.szFen);
-        EXPECT_EQ(ValPawns(pcon, Root()), c.val) << c.szFen;
-        EXPECT_EQ(ValPawns(pcon, Root()), c.val) << "cached: " << c.szFen;
+        EXPECT_EQ(ValPawns(pcon), c.val) << c.szFen;
+    }
+}
+
+namespace {
+
+// The pawn-structure term rebuilt pawn by pawn from the piece lists: each
+// colour's pawns counted by file, and every pawn charged by its file's marks.
+VAL ValPawnsByFile(const CON* pcon) {
+    VAL rgval[2] = {0, 0};
+    for (int co = coWHITE; co <= coBLACK; co++) {
+        int rgcpawn[cfileBOARD + 2] = {};  // files a-h at 1-8, empty borders
+        for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
+            const PI& pi = pcon->rgpi[co][ipi];
+            if (!pi.fCaptured && pi.pc == pcPAWN)
+                rgcpawn[FileIsq(pi.isq) + 1]++;
+        }
+        for (int file = 1; file <= cfileBOARD; file++) {
+            const bool fIsolated = rgcpawn[file - 1] == 0 && rgcpawn[file + 1] == 0;
+            const bool fDoubled = rgcpawn[file] >= 2;
+            const VAL valPawn = fIsolated && fDoubled ? -12 : fIsolated ? -7 : fDoubled ? -8 : 0;
+            rgval[co] += rgcpawn[file] * valPawn;
+        }
+    }
+    return rgval[coWHITE] - rgval[coBLACK];
+}
+
+// A position with the kings on e1 and e8 and pawns on random squares of
+// ranks 2 to 7: up to 15 a side, any number on one file.
+std::string SzRandomPawns(std::mt19937& rng) {
+    char rgch[64];
+    std::fill(std::begin(rgch), std::end(rgch), '.');
+    rgch[IbitIsq(isqE1)] = 'K';
+    rgch[IbitIsq(isqE8)] = 'k';
+    for (const char chPawn : {'P', 'p'}) {
+        const int cpawn = static_cast<int>(rng() % 16);
+        for (int ipawn = 0; ipawn < cpawn; ipawn++) {
+            const int ibit = 8 + static_cast<int>(rng() % 48);
+            if (rgch[ibit] == '.')
+                rgch[ibit] = chPawn;
+        }
+    }
+    std::string szFen;
+    for (int rank = rank8; rank >= rank1; rank--) {
+        int cEmpty = 0;
+        for (int file = fileA; file <= fileH; file++) {
+            const char ch = rgch[rank * 8 + file];
+            if (ch == '.') {
+                cEmpty++;
+                continue;
+            }
+            if (cEmpty > 0)
+                szFen += static_cast<char>('0' + cEmpty);
+            cEmpty = 0;
+            szFen += ch;
+        }
+        if (cEmpty > 0)
+            szFen += static_cast<char>('0' + cEmpty);
+        szFen += rank == rank1 ? ' ' : '/';
+    }
+    return szFen + (rng() % 2 == 0 ? "w" : "b") + " - - 0 1";
+}
+
+}  // namespace
+
+// The term computed from the pawn sets against the count by file, on random
+// pawn placements: lone, doubled, tripled and isolated files of every kind.
+TEST_F(EvalTest, PawnStructureOfRandomPlacements) {
+    std::mt19937 rng(20240611);
+    for (int ipos = 0; ipos < 20000; ipos++) {
+        const std::string szFen = SzRandomPawns(rng);
+        SetUpFen(szFen.c_str());
+        ASSERT_EQ(ValPawns(pcon), ValPawnsByFile(pcon)) << szFen;
+    }
+}
+
+// The same along random games from positions with captures, en passant and
+// promotions (promotion captures included): make and unmake keep the sets.
+TEST_F(EvalTest, PawnStructureAlongRandomLines) {
+    const char* rgszFen[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "n1n1k3/1P1P4/8/2pP4/8/8/1p4p1/R3K2R w KQ c6 0 1",
+        szSTARTFEN,
+    };
+    constexpr int cplyLINE = 40;
+    std::mt19937 rng(7);
+    for (const char* szFen : rgszFen) {
+        SetUpFen(szFen);
+        const VAL valRoot = ValPawns(pcon);
+        for (int iline = 0; iline < 50; iline++) {
+            CM rgcm[cplyLINE];
+            int cply = 0;
+            for (STE* pste = Root(); cply < cplyLINE; pste++, cply++) {
+                pste->fInCheck = FInCheck(pcon, pste->co);
+                VGenLegalMoves(pcon, pste);
+                const int ccm = CcmOfSte(pste);
+                if (ccm == 0)
+                    break;
+                rgcm[cply] = pste->pcmFirst[rng() % ccm];
+                VMakeMove(pcon, pste, &rgcm[cply]);
+                ASSERT_EQ(ValPawns(pcon), ValPawnsByFile(pcon)) << szFen;
+            }
+            while (cply > 0) {
+                cply--;
+                VUnmakeMove(pcon, Root() + cply, &rgcm[cply]);
+            }
+            ASSERT_EQ(ValPawns(pcon), valRoot) << szFen;
+        }
     }
 }
 
@@ -150,11 +261,11 @@ TEST_F(EvalTest, PawnCacheSizes) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.szOut);
         EXPECT_EQ(ChashpSize(), c.centry);
     }
-    // With one entry every pawn configuration shares it and is recomputed.
+    // Whatever the table's size, the term is the pawns' own.
     SetUpFen("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
-    EXPECT_EQ(ValPawns(pcon, Root()), -24);
+    EXPECT_EQ(ValPawns(pcon), -24);
     SetUpFen("4k3/8/8/8/8/P7/PP6/4K3 w - - 0 1");
-    EXPECT_EQ(ValPawns(pcon, Root()), -16);
+    EXPECT_EQ(ValPawns(pcon), -16);
     testing::internal::CaptureStdout();
     FInitHashp(pcon, 1 << 16);
     testing::internal::GetCapturedStdout();

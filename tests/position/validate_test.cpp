@@ -63,8 +63,8 @@ TEST_F(PositionTest, CapturedEntriesAreOffTheBoard) {
 }
 
 // The values that make and unmake keep besides keys and material, each
-// colour's square set and packed piece-square sum, are rebuilt and compared
-// too: one wrong bit or one wrong lane is refused.
+// colour's square sets (all its pieces, its pawns) and packed piece-square
+// sum, are rebuilt and compared too: one wrong bit or one wrong lane is refused.
 TEST_F(PositionTest, SquareSetsAndPieceSquareSumsAreChecked) {
     SetUpFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const CM cm = CmPseudoLegal(pcon, "e1c1");  // castling moves a rook too
@@ -78,6 +78,8 @@ TEST_F(PositionTest, SquareSetsAndPieceSquareSumsAreChecked) {
     } rgcase[] = {
         {&pcon->rgbbPieces[coWHITE], nullptr, BbIsq(isqA1), 0},        // the rook's old square
         {&pcon->rgbbPieces[coBLACK], nullptr, BbIsq(isqH8), 0},
+        {&pcon->rgbbPawns[coWHITE], nullptr, BbIsq(IsqFileRank(fileA, rank2)), 0},  // a pawn dropped
+        {&pcon->rgbbPawns[coBLACK], nullptr, BbIsq(isqE8), 0},         // the king added
         {nullptr, &pcon->rgpsq[coWHITE], 0, 1},                        // lane 0
         {nullptr, &pcon->rgpsq[coBLACK], 0, PSQ{1} << 48},             // the endgame lane
         {nullptr, &pcon->rgpsq[coBLACK], 0, (PSQ{1} << 32) - 1},       // lane 2 up, lane 0 down
