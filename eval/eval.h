@@ -20,9 +20,6 @@ void VClearHashp();
 // The pawn-structure term of the position on the board (from its pawn sets),
 // from white's point of view.
 VAL ValPawns(const CON* pcon);
-// The term is computed from the pawn sets and needs no table entry: there is
-// nothing to fetch after a move that changes the pawns.
-inline void VPrefetchHashp(HASHK) {}
 // The most that the pawn-structure term takes off a side for one pawn (an
 // isolated doubled pawn); no pawn ever adds to it.
 inline constexpr VAL valPAWNWORST = 12;

@@ -105,7 +105,7 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     VPrSendComment("%d bytes pawn hash memory%s", cb,
                    2 * cbHASHP * n <= cbBudget ? " (cut to the largest table)" : "");
     VFreeZeroed(rghashp, cbHASHP * chashp);  // a second start-up (the tests)
-    rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb), true));
+    rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
     chashp = 0;
     if (rghashp == nullptr) {
         VPrSendComment("Can't allocate pawn hash memory: %d bytes", cb);

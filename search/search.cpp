@@ -194,15 +194,6 @@ inline void VCountNode(CON* pcon) {
     }
 }
 
-// After a move from pste whose position goes to the capture search: that
-// search evaluates first, and a move that changes the pawns needs another
-// pawn-cache entry, fetched from here on.
-inline void VPrefetchPawnTerm(const STE* pste) {
-    const HASHK hashkPawn = (pste + 1)->hashkPawn;
-    if (hashkPawn != pste->hashkPawn)
-        VPrefetchHashp(hashkPawn);
-}
-
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
     return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
 }
@@ -373,8 +364,6 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
             }
         }
         VSetUpChild(pcon, pste, pcm, co, fLegalRoot);
-        if ((pste + 1)->plyDepth < 0)
-            VPrefetchPawnTerm(pste);
         const VAL val = -ValSearchChild(pcon, pste + 1);
         VUnmakeMoveInline(pcon, pste, pcm);
         if (pcon->fAbort | pcon->fTimeout)
@@ -455,7 +444,6 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
             continue;
         }
         VMakeMoveInline(pcon, pste, pcm);
-        VPrefetchPawnTerm(pste);
         psteNext->valAlpha = -pste->valBeta;
         psteNext->valBeta = -pste->valAlpha;
         const VAL val = -ValSearchQ(pcon, psteNext);
