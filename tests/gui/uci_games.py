@@ -43,6 +43,10 @@ from engine_process import EngineProcess, Timeout  # noqa: E402
 
 SKIP = 77
 SLACK = 1.0  # seconds an answer may come after its time
+# A search whose last line reports at most this many milliseconds answered
+# at once: an isready sent with its go may be answered after its bestmove.
+QUICK_MS = 5
+RE_TIME = re.compile(r" time (\d+) ")
 PLY_LIMIT = 200
 
 RE_INFO = re.compile(r"info depth \d+ score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? "
@@ -136,24 +140,29 @@ def game_over(game, keys):
 
 def bestmove(engine, game, limit, isready=False):
     """Sends go, reads to bestmove; returns (move, ponder move, seconds).
-    With isready, sends isready right after go: unless the book answers at
-    once, the readyok must come before the bestmove."""
+    With isready, sends isready right after go: the readyok must come before
+    the bestmove, unless the engine answered at once (a book move, or a
+    search over within QUICK_MS by its own time, a mate in one found at the
+    first depth for one), when the two may cross; it must come all the same."""
     start = time.monotonic()
     engine.send("go " + limit)
     if isready:
         engine.send("isready")
-    ready, book = not isready, False
+    ready, book, quick = not isready, False, False
     while True:
         line = engine.read(timeout=120)
         if line == "readyok":
             ready = True
         elif line.startswith("info string book move"):
             book = True
-        elif line.startswith("info") and engine.judged:
-            check_variation(game, line)
+        elif line.startswith("info"):
+            if engine.judged:
+                check_variation(game, line)
+            match = RE_TIME.search(line)
+            quick = match is not None and int(match.group(1)) <= QUICK_MS
         elif line.startswith("bestmove"):
             seconds = time.monotonic() - start
-            if not ready and not book:
+            if not ready and not book and not quick:
                 raise Fault("bestmove came before the readyok of an isready sent while thinking")
             if not ready:
                 engine.wait_for("readyok")
