@@ -5,11 +5,6 @@
 
 #include "position/position.h"
 
-struct HASHP {  // an entry of the table the pawn-hash setting sizes (16 bytes)
-    HASHK hashkPawn;
-    VAL val;
-};
-
 VAL ValEval(CON* pcon, STE* pste);
 void VInitMiddlegamePawnTable();
 
@@ -44,5 +39,6 @@ inline int LazyOfMaterial(VAL valMatUs, VAL valPawnUs, VAL valMatThem, VAL valPa
     return lazyNONE;
 }
 
-// Number of pawn-cache entries (for tests and the size comment).
+// Number of entries (16 bytes each) of the pawn-hash setting's table, for
+// the tests.
 std::uint32_t ChashpSize();

@@ -18,16 +18,16 @@
 
 namespace {
 
-HASHP* rghashp = nullptr;
+void* pvHashp = nullptr;  // the reserved table, never read or written
 std::uint32_t chashp = 0;
 
 // The largest table: 2^25 entries, 2^29 bytes, as large as the main table
 // can be.
 constexpr std::uint32_t chashpMAX = 1u << 25;
 
-// The table's entries count 16 bytes each.
-constexpr std::uint64_t cbHASHP = sizeof(HASHP);
-static_assert(cbHASHP == 16);
+// The table's entries count 16 bytes each, as the cache's did: a key and a
+// term.
+constexpr std::uint64_t cbHASHP = 16;
 
 // Penalty of each pawn on a file: isolated and doubled, isolated, doubled.
 constexpr VAL valISODOUBLED = -12, valISOLATED = -7, valDOUBLED = -8;
@@ -104,10 +104,10 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     // A budget that would double the largest table is cut, and says so.
     VPrSendComment("%d bytes pawn hash memory%s", cb,
                    2 * cbHASHP * n <= cbBudget ? " (cut to the largest table)" : "");
-    VFreeZeroed(rghashp, cbHASHP * chashp);  // a second start-up (the tests)
-    rghashp = static_cast<HASHP*>(PvAllocZeroed(static_cast<std::size_t>(cb)));
+    VFreeZeroed(pvHashp, cbHASHP * chashp);  // a second start-up (the tests)
+    pvHashp = PvAllocZeroed(static_cast<std::size_t>(cb));
     chashp = 0;
-    if (rghashp == nullptr) {
+    if (pvHashp == nullptr) {
         VPrSendComment("Can't allocate pawn hash memory: %d bytes", cb);
         return 0;
     }

@@ -53,9 +53,10 @@ void VGetProfileSzFile(const char* szFile, const char* szKey, const char* szDefa
 // and the system supplies each page only when it is first touched, so that
 // start-up pays nothing for it. PvAllocZeroed gives null when the memory
 // cannot be had; VFreeZeroed takes the block back with its size. A table
-// that is read at random all over (fRandomAccess: the search's table) asks for the system's large pages where it has them, so that
-// its reads miss the address translation less often; a page is then zeroed
-// 2 MB at a time when first touched, which only such a table repays.
+// that is read at random all over (fRandomAccess: the search's table) asks
+// for the system's large pages where it has them, so that its reads miss the
+// address translation less often; a page is then zeroed 2 MB at a time when
+// first touched, which only such a table repays.
 void* PvAllocZeroed(std::size_t cb, bool fRandomAccess = false);
 void VFreeZeroed(void* pv, std::size_t cb);
 
