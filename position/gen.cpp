@@ -18,6 +18,17 @@ inline CM* PcmEmit(CM* pcm, int isqFrom, int isqTo, std::int32_t iOrder, std::ui
     return pcm + 1;
 }
 
+// A move with a non-zero key, written by the full generator and noted.
+inline CM* PcmEmitKeyed(CM* pcm, int isqFrom, int isqTo, std::int32_t iOrder, std::uint32_t cmf,
+                        GENNOTE* pgnote) {
+    pgnote->ccmKeyed++;
+    if (iOrder > pgnote->iorderBest) {
+        pgnote->iorderBest = iOrder;
+        pgnote->pcmBest = pcm;
+    }
+    return PcmEmit(pcm, isqFrom, isqTo, iOrder, cmf);
+}
+
 // Rank 8 or rank 1.
 inline bool FPromotionRank(int isq) { return isq >= isqA8 || isq <= isqH1; }
 
@@ -25,7 +36,8 @@ inline bool FPromotionRank(int isq) { return isq >= isqA8 || isq <= isqH1; }
 // moved and may step two squares.
 inline bool FPawnStart(int isq, int co) { return co == coWHITE ? isq <= isqH2 : isq >= isqA7; }
 
-inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* pcm) {
+inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* pcm,
+                      GENNOTE* pgnote) {
     const int isq = ppi->isq;
     const int dsqPush = DsqPawn(co);
     for (int dsq : rgdsqPawnCapture[co]) {
@@ -39,19 +51,20 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
             const std::int32_t iOrder = iorderCAPTURE | ppiVictim->val;
             if (FPromotionRank(isqTo)) {
                 for (int pc = pcQUEEN; pc >= pcKNIGHT; pc--)
-                    pcm = PcmEmit(pcm, isq, isqTo, iOrder, cmfCAPTURE | pc);
+                    pcm = PcmEmitKeyed(pcm, isq, isqTo, iOrder, cmfCAPTURE | pc, pgnote);
             } else {
-                pcm = PcmEmit(pcm, isq, isqTo, iOrder, cmfCAPTURE);
+                pcm = PcmEmitKeyed(pcm, isq, isqTo, iOrder, cmfCAPTURE, pgnote);
             }
         } else if (isqTo == pste->isqEp) {
-            pcm = PcmEmit(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP);
+            pcm = PcmEmitKeyed(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP,
+                               pgnote);
         }
     }
     const int isqTo = isq + dsqPush;
     if (pcon->rgsq[isqTo].ppi != nullptr)
         return pcm;
     if (FPromotionRank(isqTo)) {
-        pcm = PcmEmit(pcm, isq, isqTo, iorderQUEEN, pcQUEEN);
+        pcm = PcmEmitKeyed(pcm, isq, isqTo, iorderQUEEN, pcQUEEN, pgnote);
         for (int pc = pcROOK; pc >= pcKNIGHT; pc--)
             pcm = PcmEmit(pcm, isq, isqTo, 0, pc);
         return pcm;
@@ -65,7 +78,8 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
 // One step of a knight or a king, and one ray of a slider: the direction is
 // a constant, so every step's board test folds into the code.
 template <int dsq>
-inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm) {
+inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm,
+                      GENNOTE* pgnote) {
     const int isqTo = isq + dsq;
     if (!FIsqOnBoard(isqTo))
         return pcm;
@@ -73,12 +87,13 @@ inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase,
     if (ppiVictim == nullptr)
         return PcmEmit(pcm, isq, isqTo, 0, 0);
     if (ppiVictim->co != co)
-        return PcmEmit(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE);
+        return PcmEmitKeyed(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE, pgnote);
     return pcm;
 }
 
 template <int dsq>
-inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm) {
+inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm,
+                     GENNOTE* pgnote) {
     for (int isqTo = isq + dsq; FIsqOnBoard(isqTo); isqTo += dsq) {
         const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
         if (ppiVictim == nullptr) {
@@ -86,7 +101,7 @@ inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, 
             continue;
         }
         if (ppiVictim->co != co)
-            pcm = PcmEmit(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE);
+            pcm = PcmEmitKeyed(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE, pgnote);
         break;
     }
     return pcm;
@@ -96,18 +111,18 @@ inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, 
 // tables.h, without the list's closing 0), each direction a constant. A
 // capture's key is 0x20000 plus the victim's value less the mover's kind.
 template <const auto& rgdsq, std::size_t... idsq>
-inline CM* PcmGenStepsOf(const CON* pcon, const PI* ppi, int co, CM* pcm,
+inline CM* PcmGenStepsOf(const CON* pcon, const PI* ppi, int co, CM* pcm, GENNOTE* pgnote,
                          std::index_sequence<idsq...>) {
     const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenStep<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    ((pcm = PcmGenStep<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm, pgnote)), ...);
     return pcm;
 }
 
 template <const auto& rgdsq, std::size_t... idsq>
-inline CM* PcmGenSlidesOf(const CON* pcon, const PI* ppi, int co, CM* pcm,
+inline CM* PcmGenSlidesOf(const CON* pcon, const PI* ppi, int co, CM* pcm, GENNOTE* pgnote,
                           std::index_sequence<idsq...>) {
     const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenRay<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm)), ...);
+    ((pcm = PcmGenRay<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm, pgnote)), ...);
     return pcm;
 }
 
@@ -115,13 +130,13 @@ template <const auto& rgdsq>
 using IDSQS = std::make_index_sequence<std::size(rgdsq) - 1>;
 
 template <const auto& rgdsq>
-inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, CM* pcm) {
-    return PcmGenStepsOf<rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
+inline CM* PcmGenSteps(const CON* pcon, const PI* ppi, int co, CM* pcm, GENNOTE* pgnote) {
+    return PcmGenStepsOf<rgdsq>(pcon, ppi, co, pcm, pgnote, IDSQS<rgdsq>{});
 }
 
 template <const auto& rgdsq>
-inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, CM* pcm) {
-    return PcmGenSlidesOf<rgdsq>(pcon, ppi, co, pcm, IDSQS<rgdsq>{});
+inline CM* PcmGenSlides(const CON* pcon, const PI* ppi, int co, CM* pcm, GENNOTE* pgnote) {
+    return PcmGenSlidesOf<rgdsq>(pcon, ppi, co, pcm, pgnote, IDSQS<rgdsq>{});
 }
 
 struct CASTLE {
@@ -306,9 +321,11 @@ void VGenCaptures(CON* pcon, STE* pste) {
     (pste + 1)->pcmFirst = pcm;
 }
 
-void VGenAllMoves(CON* pcon, STE* pste) {
+// All moves, noted in *pgnote as they are written.
+void VGenAllMoves(CON* pcon, STE* pste, GENNOTE* pgnote) {
     const int co = pste->co;
     CM* pcm = pste->pcmFirst;
+    GENNOTE gnote{pcm, 0, 0};
     const PI* ppi = &pcon->rgpi[co][0];
     const PI* ppiEnd = ppi + pcon->rgcpi[co];
     for (; ppi < ppiEnd; ppi++) {
@@ -316,38 +333,43 @@ void VGenAllMoves(CON* pcon, STE* pste) {
             continue;
         switch (ppi->pc) {
         case pcPAWN:
-            pcm = PcmGenPawn(pcon, pste, ppi, co, pcm);
+            pcm = PcmGenPawn(pcon, pste, ppi, co, pcm, &gnote);
             break;
         case pcKNIGHT:
-            pcm = PcmGenSteps<rgdsqKnight>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<rgdsqKnight>(pcon, ppi, co, pcm, &gnote);
             break;
         case pcKING:
             if (!pste->fInCheck)
                 pcm = PcmGenCastling(pcon, pste, ppi, co, pcm);
-            pcm = PcmGenSteps<rgdsqQueen>(pcon, ppi, co, pcm);
+            pcm = PcmGenSteps<rgdsqQueen>(pcon, ppi, co, pcm, &gnote);
             break;
         case pcBISHOP:
-            pcm = PcmGenSlides<rgdsqBishop>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<rgdsqBishop>(pcon, ppi, co, pcm, &gnote);
             break;
         case pcROOK:
-            pcm = PcmGenSlides<rgdsqRook>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<rgdsqRook>(pcon, ppi, co, pcm, &gnote);
             break;
         default:
-            pcm = PcmGenSlides<rgdsqQueen>(pcon, ppi, co, pcm);
+            pcm = PcmGenSlides<rgdsqQueen>(pcon, ppi, co, pcm, &gnote);
             break;
         }
     }
     (pste + 1)->pcmFirst = pcm;
+    *pgnote = gnote;
 }
 
 }  // namespace
 
 void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
-    if (fCapturesOnly)
+    if (fCapturesOnly) {
         VGenCaptures(pcon, pste);
-    else
-        VGenAllMoves(pcon, pste);
+    } else {
+        GENNOTE gnote;
+        VGenAllMoves(pcon, pste, &gnote);
+    }
 }
+
+void VGenAllMovesNoted(CON* pcon, STE* pste, GENNOTE* pgnote) { VGenAllMoves(pcon, pste, pgnote); }
 
 void VGenLegalMoves(CON* pcon, STE* pste) {
     VGenMoves(pcon, pste, 0);

@@ -118,6 +118,16 @@ static_assert(sizeof(CM) == 16);
 
 inline constexpr CM cmNIL{-1, -1, 0, 0};
 
+// What the full generator notes about a list as it writes it, so that the
+// search's first selection needs no scan: the first move with the largest
+// key (the list's first move when every key is 0) and the number of moves
+// with a non-zero key.
+struct GENNOTE {
+    CM* pcmBest;
+    std::int32_t iorderBest;
+    std::int32_t ccmKeyed;
+};
+
 struct HASHE;  // transposition-table entry, search/search.h
 
 struct STE {  // the state of one ply
@@ -264,6 +274,7 @@ inline bool FInCheck(const CON* pcon, int co) {
 
 // gen
 void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly);
+void VGenAllMovesNoted(CON* pcon, STE* pste, GENNOTE* pgnote);  // VGenMoves(.., 0)
 void VGenLegalMoves(CON* pcon, STE* pste);
 
 // makemove

@@ -68,22 +68,18 @@ inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
         VSwapCm(pcm, pcmBest);
 }
 
-// The same selection for the first move of a list, which also counts the
-// moves with a non-zero key (keys are never negative).
-inline int CcmSelectFirst(CM* pcm, const CM* pcmEnd) {
-    CM* pcmBest = pcm;
-    std::uint32_t iorderBest = static_cast<std::uint32_t>(pcm->iOrder);
-    int ccmKeyed = pcm->iOrder != 0;
-    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
-        const std::uint32_t iOrder = static_cast<std::uint32_t>(pcmT->iOrder);
-        ccmKeyed += iOrder != 0;
-        const bool fBetter = iOrder > iorderBest;
-        iorderBest = fBetter ? iOrder : iorderBest;
-        pcmBest = fBetter ? pcmT : pcmBest;
+// The note of a list that the full generator did not write (the root's
+// legal moves): the first move with the largest key and the keyed moves.
+inline GENNOTE GnoteOfScan(CM* pcm, const CM* pcmEnd) {
+    GENNOTE gnote{pcm, 0, 0};
+    for (; pcm < pcmEnd; pcm++) {
+        gnote.ccmKeyed += pcm->iOrder != 0;
+        if (pcm->iOrder > gnote.iorderBest) {
+            gnote.iorderBest = pcm->iOrder;
+            gnote.pcmBest = pcm;
+        }
     }
-    if (pcmBest != pcm)
-        VSwapCm(pcm, pcmBest);
-    return ccmKeyed;
+    return gnote;
 }
 
 // The partial selection sort of a node's first icmSELECTED moves, one
@@ -95,14 +91,17 @@ struct SELECTION {
     int ccmKeyed;  // moves with a non-zero key from the position on
 };
 
+// The first selection, from the list's note: no scan.
+inline void VSelectFirst(SELECTION* psel, CM* pcm, const GENNOTE* pgnote) {
+    if (pgnote->pcmBest != pcm)
+        VSwapCm(pcm, pgnote->pcmBest);
+    psel->ccmKeyed = pgnote->ccmKeyed - (pcm->iOrder != 0);
+}
+
 inline void VSelectAt(SELECTION* psel, CM* pcm, const CM* pcmEnd, int icm) {
-    if (icm == 0) {
-        psel->ccmKeyed = CcmSelectFirst(pcm, pcmEnd);
-    } else if (icm < icmSELECTED && psel->ccmKeyed > 0) {
-        VSelectBest(pcm, pcmEnd);
-    } else {
+    if (icm >= icmSELECTED || psel->ccmKeyed <= 0)
         return;
-    }
+    VSelectBest(pcm, pcmEnd);
     if (pcm->iOrder != 0)
         psel->ccmKeyed--;
 }
@@ -112,33 +111,44 @@ inline bool FSameCm(const CM& cmA, const CM& cmB) {
            cmA.cmf == cmB.cmf;
 }
 
+// Raises a move's key and keeps the list's note true: the raised move may
+// now be the first with the largest key, and may be newly keyed. Keys are
+// never negative, so the signed comparison is the selection's unsigned one.
+inline void VMarkCm(CM* pcm, std::int32_t iorderMark, GENNOTE* pgnote) {
+    pgnote->ccmKeyed += pcm->iOrder == 0;
+    pcm->iOrder |= iorderMark;
+    const CM* pcmBest = pgnote->pcmBest;
+    if (pcm->iOrder > pcmBest->iOrder || (pcm->iOrder == pcmBest->iOrder && pcm < pcmBest))
+        pgnote->pcmBest = pcm;
+}
+
 // Raises the ordering key of the first move that a table entry names.
-inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe) {
+inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe, GENNOTE* pgnote) {
     for (; pcm < pcmEnd; pcm++) {
         if (pcm->isqFrom == phashe->isqFrom && pcm->isqTo == phashe->isqTo &&
             static_cast<int>(pcm->cmf & cmfPROMOTE) == phashe->pcPromote) {
-            pcm->iOrder |= iorderHASH;
+            VMarkCm(pcm, iorderHASH, pgnote);
             return;
         }
     }
 }
 
 // Marks the previous iteration's move at this ply and the table's moves.
-inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd) {
+inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd, GENNOTE* pgnote) {
     if (pste->cmPvPrev.isqFrom != isqNIL) {
         for (CM* pcm = pcmFirst; pcm < pcmEnd; pcm++) {
             if (pcm->isqFrom == pste->cmPvPrev.isqFrom && pcm->isqTo == pste->cmPvPrev.isqTo &&
                 pcm->cmf == pste->cmPvPrev.cmf) {
-                pcm->iOrder |= iorderPV;
+                VMarkCm(pcm, iorderPV, pgnote);
                 break;
             }
         }
         pste->cmPvPrev.isqFrom = isqNIL;
     }
     if (pste->phashe1 != nullptr)
-        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1);
+        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1, pgnote);
     if (pste->phashe0 != nullptr)
-        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe0);
+        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe0, pgnote);
 }
 
 // The clock test of the poll: ends the search when the budget is used up,
@@ -316,13 +326,14 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
 }
 
 // The move loop: the generated moves, the first ones chosen by key, each
-// made, searched and taken back, until one cuts off.
-inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
+// made, searched and taken back, until one cuts off. *pgnote is the list's
+// note from its generation.
+inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
     const int co = pste->co;
     const bool fLegalRoot = pcon->fLegalRoot != 0;  // set at the root, before its moves
     CM* pcm = pste->pcmFirst;
     const CM* pcmEnd = (pste + 1)->pcmFirst;
-    VMarkPreferred(pste, pcm, pcmEnd);
+    VMarkPreferred(pste, pcm, pcmEnd, pgnote);
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
@@ -339,7 +350,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
     const bool fPrefetch = pste->plyDepth > 0;
     SELECTION sel;
     if (pcm < pcmEnd) {
-        VSelectAt(&sel, pcm, pcmEnd, 0);
+        VSelectFirst(&sel, pcm, pgnote);
         if (fPrefetch)
             VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
     }
@@ -384,14 +395,16 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot) {
 // moves, and the end of the node. Its key is in the repetition table
 // throughout, and ValSearch takes it out on return.
 inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
+    GENNOTE gnote;
     if (fRoot) {
         VGenRootMoves(pcon, pste);
+        gnote = GnoteOfScan(pste->pcmFirst, (pste + 1)->pcmFirst);
     } else {
         if (FNullMoveCutoff(pcon, pste))
             return pste->valBeta;
-        VGenMoves(pcon, pste, 0);
+        VGenAllMovesNoted(pcon, pste, &gnote);
     }
-    return ValSearchMoves(pcon, pste, fRoot);
+    return ValSearchMoves(pcon, pste, fRoot, &gnote);
 }
 
 // Whether the position after the capture pcm of pste stands pat at once on
