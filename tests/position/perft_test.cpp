@@ -132,8 +132,10 @@ TEST_F(PositionTest, FastGeneratorAgreesAlongRandomGames) {
 // Along random games (captured pieces stay flagged in their lists there), the
 // capture generator's list is the full list's captures in the full list's
 // order, ordering keys and flags included: the search's move order depends on
-// both.
-TEST_F(PositionTest, CapturesAreTheFullListsCapturesInOrder) {
+// both. The full generator's note names the list's first move with the
+// largest key and counts its keyed moves, as the search's first selection
+// would find them by a scan.
+TEST_F(PositionTest, CapturesAreTheFullListsCapturesInOrderAndTheNoteHolds) {
     std::vector<std::string> rgszFen(std::begin(rgszTricky), std::end(rgszTricky));
     for (const EPD& epd : RgepdRead())
         rgszFen.push_back(epd.szFen);
@@ -144,7 +146,17 @@ TEST_F(PositionTest, CapturesAreTheFullListsCapturesInOrder) {
             SetUpFen(szFen.c_str());
             STE* pste = Root();
             for (int ply = 0; ply < 60; ply++, pste++) {
-                VGenMoves(pcon, pste, 0);
+                GENNOTE gnote;
+                VGenAllMovesNoted(pcon, pste, &gnote);
+                CM* pcmEnd = (pste + 1)->pcmFirst;
+                const auto FKeyBelow = [](const CM& cmA, const CM& cmB) {
+                    return cmA.iOrder < cmB.iOrder;
+                };
+                const auto FKeyed = [](const CM& cm) { return cm.iOrder != 0; };
+                ASSERT_EQ(gnote.pcmBest, std::max_element(pste->pcmFirst, pcmEnd, FKeyBelow))
+                    << szFen << " after " << ply;
+                ASSERT_EQ(gnote.ccmKeyed, std::count_if(pste->pcmFirst, pcmEnd, FKeyed))
+                    << szFen << " after " << ply;
                 std::vector<CM> rgcmFull;
                 for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++)
                     if (pcm->cmf & cmfCAPTURE)
