@@ -112,6 +112,22 @@ constexpr int IdxAttack(int dsq) { return dsq + cidxATTACK / 2; }
 extern std::array<std::int32_t, cidxATTACK> rgbfAttack;
 extern std::array<std::int32_t, cidxATTACK> rgdsqAttack;
 
+// The place in the queen list of the step along which a square difference
+// (target - attacker, indexed as the attack tables above) runs, for the
+// differences of two squares on a common line; -1 for the others.
+constexpr std::array<std::int8_t, cidxATTACK> RgidsqLine() {
+    std::array<std::int8_t, cidxATTACK> rgidsq{};
+    rgidsq.fill(-1);
+    for (int idsq = 0; idsq < cdsqQUEEN; idsq++)
+        for (int j = 1; j <= csqRAYMAX; j++)
+            rgidsq[IdxAttack(j * rgdsqQueen[idsq])] = static_cast<std::int8_t>(idsq);
+    return rgidsq;
+}
+inline constexpr std::array<std::int8_t, cidxATTACK> rgidsqLine = RgidsqLine();
+// The queen list holds the rook's steps first, then the bishop's.
+inline constexpr int idsqDIAGONAL = 4;
+static_assert(rgdsqQueen[idsqDIAGONAL - 1] == rgdsqRook[3] && rgdsqQueen[idsqDIAGONAL] == 15);
+
 // Whether a piece of colour co attacks isq on the current board.
 inline int FAttackedInline(const CON* pcon, int isq, int co) {
     const PI* ppi = &pcon->rgpi[co][0];

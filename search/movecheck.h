@@ -20,24 +20,38 @@ inline bool FLegalRoot(const CON* pcon, const STE* pste) {
 // from its to-square or along a line through its from-square. These tests
 // give the same answer as the full attack test, more cheaply.
 
+// The squares of both colours' pieces on the board.
+inline BB BbAll(const CON* pcon) { return pcon->rgbbPieces[0] | pcon->rgbbPieces[1]; }
+
+// Whether none of the squares strictly between isqFrom and isqTo, which lie
+// on the line of the queen list's entry idsq as seen from isqFrom, holds a
+// piece of bbAll. Along a positive step the bit numbers grow, so that the
+// squares between are the line's squares below isqTo's bit; along a
+// negative one those above it.
+inline bool FLineClear(int idsq, int isqFrom, int isqTo, BB bbAll) {
+    const BB bbTo = BbIsq(isqTo);
+    const BB bbBetween = isqTo > isqFrom ? bbTo - 1 : BB{0} - (bbTo << 1);
+    return (rgbbLines[idsq][IbitIsq(isqFrom)] & bbBetween & bbAll) == 0;
+}
+
 // Whether the first piece beyond isqFrom, seen from isqKing, is a slider of
-// coAttacker moving along that line.
+// coAttacker moving along that line. The line's pieces come from the square
+// sets: along a positive step the nearest is the lowest bit, along a
+// negative one the highest.
 inline bool FAttackThrough(const CON* pcon, int isqKing, int isqFrom, int coAttacker) {
-    const int idx = IdxAttack(isqKing - isqFrom);
-    const std::int32_t bf = rgbfAttack[idx];
-    if ((bf & (rgbfPiece[pcBISHOP * 2] | rgbfPiece[pcROOK * 2])) == 0)
+    const int idsq = rgidsqLine[IdxAttack(isqFrom - isqKing)];
+    if (idsq < 0)
         return false;
-    const int dsq = -rgdsqAttack[idx];
-    int isq = isqKing + dsq;
-    while (FIsqOnBoard(isq) && pcon->rgsq[isq].ppi == nullptr)
-        isq += dsq;
-    if (!FIsqOnBoard(isq))
+    const BB bbBlockers = rgbbLines[idsq][IbitIsq(isqKing)] & BbAll(pcon);
+    if (bbBlockers == 0)
         return false;
-    const PI* ppi = pcon->rgsq[isq].ppi;
-    if (ppi->co != coAttacker)
+    const int ibitFirst =
+        isqFrom > isqKing ? std::countr_zero(bbBlockers) : 63 - std::countl_zero(bbBlockers);
+    if (((pcon->rgbbPieces[coAttacker] >> ibitFirst) & 1) == 0)
         return false;
+    const PI* ppi = pcon->rgsq[IsqIbit(ibitFirst)].ppi;
     return ppi->pc == pcQUEEN ||
-           ppi->pc == ((bf & rgbfPiece[pcBISHOP * 2]) ? pcBISHOP : pcROOK);
+           ppi->pc == (idsq >= idsqDIAGONAL ? pcBISHOP : pcROOK);
 }
 
 // Whether the piece of kind pc and colour co on isqTo attacks isqKing.
@@ -45,13 +59,7 @@ inline bool FAttackFrom(const CON* pcon, int isqKing, int isqTo, int pc, int co)
     const int idx = IdxAttack(isqKing - isqTo);
     if ((rgbfAttack[idx] & rgbfPiece[pc * 2 + co]) == 0)
         return false;
-    if (!rgfSlider[pc])
-        return true;
-    const int dsq = rgdsqAttack[idx];
-    for (int isq = isqTo + dsq; isq != isqKing; isq += dsq)
-        if (pcon->rgsq[isq].ppi != nullptr)
-            return false;
-    return true;
+    return !rgfSlider[pc] || FLineClear(rgidsqLine[idx], isqTo, isqKing, BbAll(pcon));
 }
 
 // The pieces of colour co that stand on a line or a knight's step from isq:
@@ -115,7 +123,7 @@ inline BB BbEvasions(const CON* pcon, int co) {
             return 0;
         bbEvasions = BbIsq(isq);
         if (rgfSlider[pc]) {  // the squares from the king's neighbour up to the checker
-            const int idsq = IdsqQueen(-rgdsqAttack[IdxAttack(isqKing - isq)]);
+            const int idsq = rgidsqLine[IdxAttack(isq - isqKing)];
             bbEvasions = rgbbLines[idsq][IbitIsq(isqKing)] ^ rgbbLines[idsq][IbitIsq(isq)];
         }
     }
