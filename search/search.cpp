@@ -111,15 +111,18 @@ inline bool FSameCm(const CM& cmA, const CM& cmB) {
            cmA.cmf == cmB.cmf;
 }
 
-// Raises a move's key and keeps the list's note true: the raised move may
-// now be the first with the largest key, and may be newly keyed. Keys are
-// never negative, so the signed comparison is the selection's unsigned one.
+// Raises a move's key and keeps the list's note true, its best key too: the
+// raised move may now be the first with the largest key, and may be newly
+// keyed. Keys are never negative, so the signed comparison is the
+// selection's unsigned one.
 inline void VMarkCm(CM* pcm, std::int32_t iorderMark, GENNOTE* pgnote) {
     pgnote->ccmKeyed += pcm->iOrder == 0;
     pcm->iOrder |= iorderMark;
-    const CM* pcmBest = pgnote->pcmBest;
-    if (pcm->iOrder > pcmBest->iOrder || (pcm->iOrder == pcmBest->iOrder && pcm < pcmBest))
+    if (pcm->iOrder > pgnote->iorderBest ||
+        (pcm->iOrder == pgnote->iorderBest && pcm < pgnote->pcmBest)) {
         pgnote->pcmBest = pcm;
+        pgnote->iorderBest = pcm->iOrder;
+    }
 }
 
 // Raises the ordering key of the first move that a table entry names.
