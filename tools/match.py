@@ -563,6 +563,24 @@ def game_record(number, pgn, debug, opening, crashed=False):
     return game
 
 
+def game_failure(game):
+    """What fails a test game, or None.
+
+    A game fails on a fault of Tolvex's, or when it ended neither by the rules
+    nor by resignation or agreement. A game the opponent lost on time passes:
+    a slow moment of a shared machine can make any engine overrun a few
+    seconds a move, and the opponent's clock says nothing about Tolvex. A game
+    the opponent lost by an illegal move still fails, since the interface and
+    Tolvex may then disagree about the position."""
+    if game["fault"]:
+        return game["fault"]
+    if RE_FAIR_END.search(game["reason"]):
+        return None
+    if game["score"] == 1.0 and RE_ON_TIME.search(game["reason"]):
+        return None
+    return "unfair end"
+
+
 def analyse(raw, games_expected, opening_names=None):
     """Turns the records of one xboard run into per-game results and fault counts."""
     debug_games, faults, _ = parse_debug_log(raw["debug_log"])

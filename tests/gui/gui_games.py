@@ -11,8 +11,9 @@ looked up on PATH and started by that name in the current directory (the
 installed package's "tolvex", as "xboard -fcp tolvex" starts it). OUTDIR keeps xboard's protocol debug log (xboard-debug.log), the
 games (games.pgn) and xboard's own output. The test passes when
 
-  - every game ends by the rules of chess or by resignation or agreement
-    (a lost game is no failure: strength depends on the machine),
+  - every game ends by the rules of chess or by resignation or agreement,
+    or by the opponent's time forfeit (a lost game is no failure: strength
+    depends on the machine, and so does the opponent's clock),
   - Tolvex made no move xboard refused, never lost on time,
   - wrote no "Error" line, rejected none of xboard's moves, failed no
     assertion,
@@ -88,9 +89,7 @@ def main():
     if summary["timed_out"]:
         failures.append(f"the match did not end within {args.deadline:g} s")
     for g in summary["games"]:
-        # A game the opponent lost on time or by an illegal move has no fault
-        # of Tolvex's, but it did not end by the rules either.
-        fault = g["fault"] or (None if match.RE_FAIR_END.search(g["reason"]) else "unfair end")
+        fault = match.game_failure(g)
         if fault:
             failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
                             f"{g['result']} {{{g['reason']}}}")
@@ -109,8 +108,8 @@ def main():
         for failure in failures:
             print("FAIL: " + failure)
         return 1
-    print(f"PASS: every game ({args.games}) ended by the rules or by resignation, "
-          "without faults")
+    print(f"PASS: every game ({args.games}) ended by the rules, by resignation or on the "
+          "opponent's clock, without faults")
     return 0
 
 

@@ -90,5 +90,26 @@ class ProgressTest(unittest.TestCase):
         self.assertIn("score +0 =0 -1 (0/1), Elo -infinity (all games lost)", lines[0])
 
 
+
+class GameFailureTest(unittest.TestCase):
+    def test_only_tolvex_faults_and_unruly_ends_fail_a_game(self):
+        cases = [  # (Tolvex's colour, result, reason, failure)
+            ("white", "1-0", "White mates", None),
+            ("white", "0-1", "Black resigns", None),
+            ("black", "1/2-1/2", "Draw by repetition", None),
+            ("white", "1-0", "White wins on time", None),  # the opponent's clock
+            ("black", "1-0", "White wins on time", "time forfeit"),
+            ("white", "0-1", "False illegal-move claim", "unusual end"),
+            ("white", "1-0", "Black forfeit due to illegal move", "unfair end"),
+            ("white", "*", "unfinished", "unfinished"),
+        ]
+        for colour, result, reason, failure in cases:
+            names = ("Tolvex", "Fairy-Max") if colour == "white" else ("Fairy-Max", "Tolvex")
+            pgn = {"tags": {"White": names[0], "Black": names[1]}, "result": result,
+                   "reason": reason, "plies": 30}
+            with self.subTest(reason=reason, colour=colour):
+                self.assertEqual(match.game_failure(match.game_record(1, pgn, None, "Slav")),
+                                 failure)
+
 if __name__ == "__main__":
     unittest.main()

@@ -9,10 +9,11 @@ against fairymax as gui_games.py does, but its first engine is polyglot,
 which starts Tolvex and speaks UCI to it (an explicit polyglot ini in OUTDIR
 sets its Hash and OwnBook options and logs the whole UCI exchange to
 OUTDIR/polyglot.log). The test passes when every game ends by the rules of
-chess or by resignation or agreement, xboard refused no move, no side lost
-on time, no engine crashed, and Tolvex said nothing in the UCI exchange that
-shows a fault: no refused position, move, option or command, no assertion,
-no "bestmove 0000" (the adapter asks for a move only when there is one).
+chess, by resignation or agreement or by fairymax's time forfeit, xboard
+refused no move, Tolvex did not lose on time, no engine crashed, and Tolvex
+said nothing in the UCI exchange that shows a fault: no refused position,
+move, option or command, no assertion, no "bestmove 0000" (the adapter asks
+for a move only when there is one).
 
 Needs the Debian packages xboard, xvfb, fairymax and polyglot, and runs only
 when TOLVEX_GUI_TESTS=1 is set; otherwise it is skipped (exit status 77).
@@ -99,7 +100,7 @@ def main():
     if summary["timed_out"]:
         failures.append(f"the match did not end within {args.deadline:g} s")
     for g in summary["games"]:
-        fault = g["fault"] or (None if match.RE_FAIR_END.search(g["reason"]) else "unfair end")
+        fault = match.game_failure(g)
         if fault:
             failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
                             f"{g['result']} {{{g['reason']}}}")
@@ -118,8 +119,8 @@ def main():
         for failure in failures:
             print("FAIL: " + failure)
         return 1
-    print(f"PASS: every game ({args.games}) ended by the rules or by resignation, without "
-          f"faults; Tolvex answered {bestmoves} times in UCI")
+    print(f"PASS: every game ({args.games}) ended by the rules, by resignation or on the "
+          f"opponent's clock, without faults; Tolvex answered {bestmoves} times in UCI")
     return 0
 
 
