@@ -321,8 +321,10 @@ void VGenCaptures(CON* pcon, STE* pste) {
     (pste + 1)->pcmFirst = pcm;
 }
 
+}  // namespace
+
 // All moves, noted in *pgnote as they are written.
-void VGenAllMoves(CON* pcon, STE* pste, GENNOTE* pgnote) {
+void VGenAllMovesNoted(CON* pcon, STE* pste, GENNOTE* pgnote) {
     const int co = pste->co;
     CM* pcm = pste->pcmFirst;
     GENNOTE gnote{pcm, 0, 0};
@@ -358,18 +360,14 @@ void VGenAllMoves(CON* pcon, STE* pste, GENNOTE* pgnote) {
     *pgnote = gnote;
 }
 
-}  // namespace
-
 void VGenMoves(CON* pcon, STE* pste, int fCapturesOnly) {
     if (fCapturesOnly) {
         VGenCaptures(pcon, pste);
     } else {
         GENNOTE gnote;
-        VGenAllMoves(pcon, pste, &gnote);
+        VGenAllMovesNoted(pcon, pste, &gnote);
     }
 }
-
-void VGenAllMovesNoted(CON* pcon, STE* pste, GENNOTE* pgnote) { VGenAllMoves(pcon, pste, pgnote); }
 
 void VGenLegalMoves(CON* pcon, STE* pste) {
     VGenMoves(pcon, pste, 0);
