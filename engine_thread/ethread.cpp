@@ -315,19 +315,22 @@ static int FEcmdMoves(CON* pcon, const char*, char** argv, int argc, int fThinki
     return 0;
 }
 
-// "go MODE WTIME BTIME WINC BINC MOVESTOGO MOVETIME DEPTH", MODE one of
-// "think", "infinite", "ponder"; -1 for what the interface did not give.
+// "go MODE WTIME BTIME WINC BINC MOVESTOGO MOVETIME DEPTH NODES MATE", MODE
+// one of "think", "infinite", "ponder"; -1 for what the interface did not
+// give. The root moves of "searchmoves" lines before it limit the search.
 static int FEcmdGo(CON* pcon, const char*, char** argv, int, int fThinking) {
     if (fThinking)
         return 1;
     if (!fValidPosition) {
+        VPrForgetSearchMoves(pcon);
         VPrSendComment("no position to search: the last one was refused");
         VPrSendMove("", "");
         VSetReady();
         return 0;
     }
-    const GOLIMITS lim{IArg(argv[2]), IArg(argv[3]), IArg(argv[4]), IArg(argv[5]),
-                       IArg(argv[6]), IArg(argv[7]), IArg(argv[8])};
+    const GOLIMITS lim{IArg(argv[2]), IArg(argv[3]), IArg(argv[4]), IArg(argv[5]), IArg(argv[6]),
+                       IArg(argv[7]), IArg(argv[8]), IArg(argv[9]), IArg(argv[10])};
+    VPrSetRootOnly(pcon);
     int smode = smodeThink;
     if (std::strcmp(argv[1], "infinite") == 0)
         smode = smodeAnalyze;
@@ -371,6 +374,45 @@ static int FEcmdClearhash(CON* pcon, const char*, char**, int, int fThinking) {
     return 0;
 }
 
+// "searchmoves M1 M2 ...": root moves for the next "go".
+static int FEcmdSearchmoves(CON* pcon, const char*, char** argv, int argc, int fThinking) {
+    if (fThinking)
+        return 1;
+    VPrAddSearchMoves(pcon, argv + 1, argc - 1);
+    VSetReady();
+    return 0;
+}
+
+// "noposition": the interface's last position was refused whole; until it
+// sends one that is accepted, there is nothing to search.
+static int FEcmdNoposition(CON*, const char*, char**, int, int fThinking) {
+    if (fThinking)
+        return 1;
+    fValidPosition = 0;
+    VSetReady();
+    return 0;
+}
+
+// "multipv N": the lines the next search shows. Served in place: a running
+// search keeps its lines.
+static int FEcmdMultipv(CON* pcon, const char*, char** argv, int, int) {
+    VPrSetLines(pcon, IArg(argv[1]));
+    VSetReady();
+    return 0;
+}
+
+// "quit", the front end's last line: the engine has then finished with every
+// line before it, so that every answer it owes has been written. Inside a
+// UCI search it stops the search as "stop" does (the search answers with its
+// move, then the line runs again here); inside an xboard search it is
+// answered at once, and the search ends with the process, without a move.
+static int FEcmdQuit(CON*, const char*, char**, int, int fThinking) {
+    if (fThinking && fUci.load(std::memory_order_relaxed))
+        return 1;
+    VSetReady();
+    return 0;
+}
+
 // The book is consulted only at the start of a search: served in place.
 static int FEcmdOwnbook(CON* pcon, const char*, char** argv, int, int) {
     VPrSetOwnBook(pcon, IArg(argv[1]) != 0);
@@ -405,12 +447,16 @@ const ECMD rgecmd[] = {
     {"ics", 2, 2, FEcmdIcs},
     {"position", 8, 8, FEcmdPosition},
     {"moves", 2, 256, FEcmdMoves},
-    {"go", 9, 9, FEcmdGo},
+    {"go", 11, 11, FEcmdGo},
     {"stop", 1, 1, FEcmdStop},
     {"ponderhit", 1, 1, FEcmdPonderhit},
     {"hash", 2, 2, FEcmdHash},
     {"clearhash", 1, 1, FEcmdClearhash},
     {"ownbook", 2, 2, FEcmdOwnbook},
+    {"searchmoves", 2, 256, FEcmdSearchmoves},
+    {"noposition", 1, 1, FEcmdNoposition},
+    {"multipv", 2, 2, FEcmdMultipv},
+    {"quit", 1, 1, FEcmdQuit},
     {nullptr, 0, 0, nullptr},
 };
 static_assert(sizeof rgecmd / sizeof rgecmd[0] == cecmdENGINE + 1);
@@ -516,6 +562,21 @@ void VAwaitEndOfSearch(CON* pcon) {
         phevLine->VWait();
         VRunLineInSearch(pcon);
     }
+}
+
+void VFinishEngine(TM tmWait) {
+    if (!fEngineThread.load(std::memory_order_relaxed))
+        return;
+    const TM tmDeadline = TmNow() + tmWait;
+    auto TmLeft = [tmDeadline]() -> TM {
+        const std::int32_t tm = static_cast<std::int32_t>(tmDeadline - TmNow());
+        return tm < 0 ? 0 : static_cast<TM>(tm);
+    };
+    if (!phevReady->FWaitFor(TmLeft()))
+        return;
+    std::snprintf(szMailbox, sizeof szMailbox, "quit");
+    phevLine->VSet();
+    phevReady->FWaitFor(TmLeft());
 }
 
 void VWaitEngineReady() {

@@ -21,9 +21,10 @@ struct ECMD {
     PFNECMD pfn;
 };
 
-// The engine command table: cecmdENGINE commands (the xboard front end's 24
-// and the UCI front end's 8), ended by a row without a command word.
-inline constexpr int cecmdENGINE = 32;
+// The engine command table: cecmdENGINE commands (the xboard front end's 24,
+// the UCI front end's 11 and "quit", the last line of both), ended by a row
+// without a command word.
+inline constexpr int cecmdENGINE = 36;
 extern const ECMD rgecmd[];
 
 // The table the engine loop and the poll look lines up in: rgecmd unless
@@ -66,6 +67,13 @@ void VPollEngine(CON* pcon);
 // "ponderhit", or a line that needs the position). Returns at once without
 // an engine thread.
 void VAwaitEndOfSearch(CON* pcon);
+
+// The end of the session (quit, or the end of input): posts the engine line
+// "quit" and waits until the engine thread has run it, so that every answer
+// owed to the lines before it has been written, a UCI search's "bestmove"
+// among them. Waits at most tmWait milliseconds in all, for an engine thread
+// busy with a long line. Main thread only; nothing without an engine thread.
+void VFinishEngine(TM tmWait);
 
 // Waits until the engine thread has taken the last line posted, as
 // VSendToEngine does before it posts, and leaves the mailbox free: the
@@ -115,10 +123,26 @@ struct GOLIMITS {
     int cmovesToGo;
     int tmMove;
     int plyDepth;
+    int cnodes;
+    int cmoveMate;
 };
-// Sets the time control and the depth limit for the side to move; gives
-// its clock and the opponent's (0 when not given).
+// Sets the time control and the depth, node and mate limits for the side
+// to move; gives its clock and the opponent's (0 when not given). A search
+// with a clock of either side is timed (on its own clock, 0 when only the
+// other side's is given: it moves at once); one with neither clock nor time
+// per move has no clock (VSetNoTimeControl). A node-limited search starts
+// from an empty table, so that the same search gives the same result every
+// time.
 void VPrSetGoLimits(CON* pcon, const GOLIMITS* plim, int* ptmUs, int* ptmThem);
+// The root moves of "go searchmoves": texts are kept as they come (at most
+// ccmROOTONLY), and VPrSetRootOnly turns them into the moves of the root
+// position that the next search is held to, saying which it cannot take;
+// then forgets them. With none kept, or none legal, every move is searched.
+void VPrAddSearchMoves(CON* pcon, char** rgszMove, int cszMove);
+void VPrSetRootOnly(CON* pcon);
+void VPrForgetSearchMoves(CON* pcon);
+// The number of lines a search shows (MultiPV), from the next search on.
+void VPrSetLines(CON* pcon, int cpvl);
 // The moves per period of a conventional control under which the budget
 // sees exactly cmovesToGo moves left in this game position; 0 when no
 // period the control can hold does.

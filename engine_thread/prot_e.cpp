@@ -96,10 +96,6 @@ struct UCIPOS {
 };
 UCIPOS uciposNew;  // engine thread only
 
-// "go" without a clock or a time per move: no time limit (the longest time
-// a control holds, a week), so that only "depth" or "stop" ends it.
-constexpr int tmUNLIMITED = INT_MAX;
-
 // Keeps the first ccmKeep moves of the game: a position that does not
 // extend the game is set up afresh, and the tables are cleared for it.
 void VSetUpAfresh(CON* pcon, int ccmKeep) {
@@ -197,12 +193,73 @@ void VPrSetGoLimits(CON* pcon, const GOLIMITS* plim, int* ptmUs, int* ptmThem) {
         // after that many moves.
         const int cmove = plim->cmovesToGo > 0 ? CmovePeriodForMovesToGo(pcon, plim->cmovesToGo) : 0;
         VSetTimeControl(pcon, cmove, tmUs, tmInc < 0 ? 0 : tmInc);
+    } else if (tmThem >= 0) {
+        VSetTimeControl(pcon, 0, 0, 0);  // the other side's clock only: no time of our own
     } else {
-        VSetTimeControl(pcon, 1, tmUNLIMITED, 0);
+        VSetNoTimeControl(pcon);
     }
     pcon->plyMax = plim->plyDepth > 0 ? plim->plyDepth : 0;
+    pcon->cnodeMax = plim->cnodes > 0 ? static_cast<std::uint64_t>(plim->cnodes) : 0;
+    pcon->cmoveMate = plim->cmoveMate > 0 ? plim->cmoveMate : 0;
+    if (pcon->cnodeMax != 0) {
+        VClearHashe();
+        seqSearch = 0;  // the table's ages as after start-up, too
+    }
     *ptmUs = tmUs < 0 ? 0 : tmUs;
     *ptmThem = tmThem < 0 ? 0 : tmThem;
+}
+
+namespace {
+
+// The texts of "go searchmoves", until the search takes them.
+char rgszSearchMove[ccmROOTONLY][8];
+int cszSearchMove;
+
+}  // namespace
+
+void VPrAddSearchMoves(CON*, char** rgszMove, int cszMove) {
+    for (int isz = 0; isz < cszMove && cszSearchMove < ccmROOTONLY; isz++)
+        std::snprintf(rgszSearchMove[cszSearchMove++], sizeof rgszSearchMove[0], "%s", rgszMove[isz]);
+}
+
+void VPrForgetSearchMoves(CON* pcon) {
+    pcon->ccmRootOnly = 0;
+    cszSearchMove = 0;
+}
+
+void VPrSetRootOnly(CON* pcon) {
+    pcon->ccmRootOnly = 0;
+    if (cszSearchMove == 0)
+        return;
+    STE* psteRoot = &pcon->rgste[0];
+    VGenLegalMoves(pcon, psteRoot);
+    for (int isz = 0; isz < cszSearchMove; isz++) {
+        const CM* pcmFound = nullptr;
+        for (const CM* pcm = psteRoot->pcmFirst; pcm < (psteRoot + 1)->pcmFirst && !pcmFound; pcm++) {
+            char sz[8];
+            VCmToSz(pcm, sz);
+            if (std::strcmp(sz, rgszSearchMove[isz]) == 0)
+                pcmFound = pcm;
+        }
+        if (pcmFound == nullptr) {
+            VPrSendComment("go: searchmoves: %s is not a legal move here; ignored", rgszSearchMove[isz]);
+            continue;
+        }
+        bool fDuplicate = false;
+        for (int icm = 0; icm < pcon->ccmRootOnly && !fDuplicate; icm++)
+            fDuplicate = pcon->rgcmRootOnly[icm].isqFrom == pcmFound->isqFrom &&
+                         pcon->rgcmRootOnly[icm].isqTo == pcmFound->isqTo &&
+                         pcon->rgcmRootOnly[icm].cmf == pcmFound->cmf;
+        if (!fDuplicate)
+            pcon->rgcmRootOnly[pcon->ccmRootOnly++] = *pcmFound;
+    }
+    if (pcon->ccmRootOnly == 0 && CcmOfSte(psteRoot) > 0)
+        VPrSendComment("go: searchmoves: none of them is legal here; every move is searched");
+    cszSearchMove = 0;
+}
+
+void VPrSetLines(CON* pcon, int cpvl) {
+    pcon->cpvlWanted = cpvl < 1 ? 1 : (cpvl > cpvlMAX ? cpvlMAX : cpvl);
 }
 
 void VPrThinkUci(CON* pcon, int smode, int tmUs, int tmThem) { VThinkUci(pcon, smode, tmUs, tmThem); }

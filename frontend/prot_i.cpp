@@ -27,6 +27,10 @@ void VFormatUciScore(int val, char* sz, int cch) {
         std::snprintf(sz, static_cast<std::size_t>(cch), "cp %d", val);
 }
 
+unsigned long long CnodePerSecond(unsigned long long cnode, unsigned tmElapsed) {
+    return cnode * tmSECOND / (tmElapsed == 0 ? 1 : static_cast<unsigned long long>(tmElapsed));
+}
+
 }  // namespace
 
 void VPrSendComment(const char* szFmt, ...) {
@@ -72,7 +76,7 @@ void VPrSendMove(const char* szMove, const char* szPonder) {
 }
 
 void VPrSendPv(int ply, int val, int pvk, unsigned tmElapsed, unsigned long long cnode,
-               const char* szPv) {
+               const char* szPv, int ipvMulti) {
     if (!FUciSession()) {
         VSendToWinboard("%d %d %lu %llu %s", ply, val,
                         static_cast<unsigned long>(tmElapsed / tmCENTISECOND), cnode, szPv);
@@ -84,12 +88,26 @@ void VPrSendPv(int ply, int val, int pvk, unsigned tmElapsed, unsigned long long
     }
     char szScore[32];
     VFormatUciScore(val, szScore, sizeof szScore);
+    char szMulti[24] = "";
+    if (ipvMulti > 0)
+        std::snprintf(szMulti, sizeof szMulti, " multipv %d", ipvMulti);
     const char* szBound = pvk == pvkHIGH ? " lowerbound" : (pvk == pvkLOW ? " upperbound" : "");
-    const unsigned long long cnodePerSecond =
-        cnode * tmSECOND / (tmElapsed == 0 ? 1 : static_cast<unsigned long long>(tmElapsed));
-    VSendToWinboard("info depth %d score %s%s nodes %llu time %u nps %llu%s%s", ply, szScore,
-                    szBound, cnode, tmElapsed, cnodePerSecond, szPv[0] != '\0' ? " pv " : "",
-                    szPv);
+    VSendToWinboard("info depth %d%s score %s%s nodes %llu time %u nps %llu%s%s", ply, szMulti,
+                    szScore, szBound, cnode, tmElapsed, CnodePerSecond(cnode, tmElapsed),
+                    szPv[0] != '\0' ? " pv " : "", szPv);
+}
+
+void VPrSendProgress(int ply, const char* szMove, int icmMove, unsigned tmElapsed,
+                     unsigned long long cnode) {
+    if (FUciSession())
+        VSendToWinboard("info depth %d currmove %s currmovenumber %d nodes %llu nps %llu time %u",
+                        ply, szMove, icmMove, cnode, CnodePerSecond(cnode, tmElapsed), tmElapsed);
+}
+
+void VPrSendTotals(int ply, unsigned tmElapsed, unsigned long long cnode) {
+    if (FUciSession())
+        VSendToWinboard("info depth %d nodes %llu nps %llu time %u", ply, cnode,
+                        CnodePerSecond(cnode, tmElapsed), tmElapsed);
 }
 
 void VPrSendBookPv(const char* szText) {

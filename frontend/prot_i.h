@@ -94,8 +94,18 @@ void VPrSendMove(const char* szMove, const char* szPonder);
 // "mate %d" in moves, negative when the engine is mated) with "lowerbound"
 // after a fail high and "upperbound" after a fail low, then nodes, time in
 // milliseconds, nodes per second and "pv" with the variation (coordinates).
+// ipvMulti: the line's number when a search shows several (UCI
+// "multipv %d" after the depth), 0 when it shows one.
 void VPrSendPv(int ply, int val, int pvk, unsigned tmElapsed, unsigned long long cnode,
-               const char* szPv);
+               const char* szPv, int ipvMulti = 0);
+
+// UCI only: the progress of a long search, "info depth %d currmove %s
+// currmovenumber %d nodes %llu nps %llu time %u", and its totals before the
+// "bestmove", "info depth %d nodes %llu nps %llu time %u". xboard has no such
+// lines (its interface asks for a status line with ".").
+void VPrSendProgress(int ply, const char* szMove, int icmMove, unsigned tmElapsed,
+                     unsigned long long cnode);
+void VPrSendTotals(int ply, unsigned tmElapsed, unsigned long long cnode);
 
 // The book's candidate moves, text "(e4, d4, ...)": "0 0 0 0 %s"; UCI
 // "info string book moves %s".

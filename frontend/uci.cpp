@@ -25,21 +25,36 @@ constexpr int cszUCITOKENS = ccmGAME + 16;
 // Moves per engine line "moves ...": each of at most five characters and a
 // blank, so that a line fits the mailbox and its token array.
 constexpr int cmoveCHUNK = 128;
-static_assert(sizeof "moves" + cmoveCHUNK * 6 < cchLINE && cmoveCHUNK + 1 <= cszTOKENS);
+static_assert(sizeof "searchmoves" + cmoveCHUNK * 6 < cchLINE && cmoveCHUNK + 1 <= cszTOKENS);
 
 constexpr int cchOPTION = 64;  // an option's name or value
+constexpr int tmOVERHEADMAX = 5 * tmSECOND;  // the most Move Overhead takes
 
 // The engine thread has been told what a UCI session needs of it.
 bool fEngineSet;
 
+// Options the front end keeps: OwnBook as last set (-1: the start-up
+// setting), UCI_AnalyseMode, MultiPV, Move Overhead in milliseconds.
+int fUciOwnBook = -1;
+int fUciAnalyseMode;
+int cpvlUci = 1;
+int tmUciOverhead;
+
+void VSendBookSetting();
+
 // Starts the engine when it has not started, and turns its thinking output
-// on, which a UCI interface always reads.
+// on, which a UCI interface always reads; options given before the start
+// that the engine does not take at start-up follow.
 int FEnsureUciEngine() {
     if (!FEnsureEngine())
         return 0;
     if (!fEngineSet) {
-        VSendToEngine("post");
         fEngineSet = true;
+        VSendToEngine("post");
+        if (fUciAnalyseMode)
+            VSendBookSetting();
+        if (cpvlUci != 1)
+            VSendToEngine("multipv %d", cpvlUci);
     }
     return 1;
 }
@@ -104,6 +119,9 @@ int FUciUci(char**, int) {
     VSendToWinboard("option name OwnBook type check default %s", fUseBook ? "true" : "false");
     VSendToWinboard("option name Ponder type check default false");
     VSendToWinboard("option name Clear Hash type button");
+    VSendToWinboard("option name MultiPV type spin default 1 min 1 max %d", cpvlMAX);
+    VSendToWinboard("option name UCI_AnalyseMode type check default false");
+    VSendToWinboard("option name Move Overhead type spin default 0 min 0 max %d", tmOVERHEADMAX);
     VSendToWinboard("uciok");
     return 1;
 }
@@ -164,20 +182,66 @@ void VOptionHash(const char* szValue) {
         VSendToEngine("hash %ld", cMb);
 }
 
+// The engine plays from its book while OwnBook is on and UCI_AnalyseMode
+// off. Engine started only.
+void VSendBookSetting() {
+    int fOwnBook = fUciOwnBook;
+    if (fOwnBook < 0) {
+        int cbHash;
+        VGetStartSettings(&cbHash, &fOwnBook);
+    }
+    VSendToEngine("ownbook %d", fOwnBook && !fUciAnalyseMode && FBookLoaded() ? 1 : 0);
+}
+
 void VOptionOwnBook(const char* szValue) {
     int f;
     if (!FBoolValue("OwnBook", szValue, &f))
         return;
     if (!fEngineStarted) {
         VSetStartBook(f);
+        fUciOwnBook = f;
         return;
     }
     if (f && !FBookLoaded()) {
         VPrSendComment("setoption: OwnBook: no book was loaded at start-up; it stays off");
         return;
     }
+    fUciOwnBook = f;
     if (FEnsureUciEngine())
-        VSendToEngine("ownbook %d", f);
+        VSendBookSetting();
+}
+
+void VOptionAnalyseMode(const char* szValue) {
+    int f;
+    if (!FBoolValue("UCI_AnalyseMode", szValue, &f))
+        return;
+    fUciAnalyseMode = f;
+    if (fEngineStarted && FEnsureUciEngine())
+        VSendBookSetting();
+}
+
+// A number option's value from iMin to iMax; false, after saying so, when
+// it is not one.
+bool FSpinValue(const char* szName, const char* szValue, int iMin, int iMax, int* pi) {
+    const long l = LReadNumber(szValue);
+    if (!FNumberText(szValue) || l < iMin || l > iMax) {
+        VPrSendComment("setoption: %s takes a number from %d to %d, not \"%s\"; ignored", szName, iMin,
+                       iMax, szValue);
+        return false;
+    }
+    *pi = static_cast<int>(l);
+    return true;
+}
+
+void VOptionMultiPv(const char* szValue) {
+    if (!FSpinValue("MultiPV", szValue, 1, cpvlMAX, &cpvlUci))
+        return;
+    if (fEngineStarted && FEnsureUciEngine())
+        VSendToEngine("multipv %d", cpvlUci);
+}
+
+void VOptionMoveOverhead(const char* szValue) {
+    FSpinValue("Move Overhead", szValue, 0, tmOVERHEADMAX, &tmUciOverhead);
 }
 
 void VOptionPonder(const char* szValue) {
@@ -201,6 +265,9 @@ const UCIOPTION rguciopt[] = {
     {"OwnBook", VOptionOwnBook},
     {"Ponder", VOptionPonder},
     {"Clear Hash", VOptionClearHash},
+    {"MultiPV", VOptionMultiPv},
+    {"UCI_AnalyseMode", VOptionAnalyseMode},
+    {"Move Overhead", VOptionMoveOverhead},
     {nullptr, nullptr},
 };
 
@@ -268,11 +335,11 @@ bool FReadPositionFen(char** argv, int argc, int* piarg, char* szFen, int cchFen
     return true;
 }
 
-// The moves as engine lines "moves ...", cmoveCHUNK at a time.
-void VSendMoves(char** rgszMove, int cmove) {
+// The moves as engine lines "WORD m1 m2 ...", cmoveCHUNK at a time.
+void VSendMoves(const char* szWord, char** rgszMove, int cmove) {
     for (int imove = 0; imove < cmove; imove += cmoveCHUNK) {
         char szLine[cchLINE];
-        int cch = std::snprintf(szLine, sizeof szLine, "moves");
+        int cch = std::snprintf(szLine, sizeof szLine, "%s", szWord);
         for (int i = imove; i < cmove && i < imove + cmoveCHUNK; i++)
             cch += std::snprintf(szLine + cch, sizeof szLine - static_cast<std::size_t>(cch), " %s",
                                  rgszMove[i]);
@@ -280,20 +347,28 @@ void VSendMoves(char** rgszMove, int cmove) {
     }
 }
 
+// A position line refused whole: the engine forgets the position it had, so
+// that no later "go" answers for it (it answers "bestmove 0000" until a
+// position is accepted).
+int FRefusePosition() {
+    VSendToEngine("noposition");
+    return 1;
+}
+
 int FUciPosition(char** argv, int argc) {
     char szFen[cchFEN];
     int iarg = 1;
     if (!FReadPositionFen(argv, argc, &iarg, szFen, sizeof szFen))
-        return 1;
+        return FRefusePosition();
     if (iarg < argc && std::strcmp(argv[iarg], "moves") != 0) {
         VPrSendComment("position: \"moves\" expected, not \"%s\"; ignored", argv[iarg]);
-        return 1;
+        return FRefusePosition();
     }
     char** rgszMove = argv + iarg + 1;
     int cmove = iarg < argc ? argc - iarg - 1 : 0;
     if (cmove > ccmGAME) {
         VPrSendComment("position: %d moves, more than the %d of a game record; refused", cmove, ccmGAME);
-        return 1;
+        return FRefusePosition();
     }
     for (int imove = 0; imove < cmove; imove++) {
         if (!FMoveText(rgszMove[imove])) {
@@ -303,25 +378,26 @@ int FUciPosition(char** argv, int argc) {
         }
     }
     VSendToEngine("position %d %s", cmove, szFen);
-    VSendMoves(rgszMove, cmove);
+    VSendMoves("moves", rgszMove, cmove);
     return 1;
 }
 
 // ---------------------------------------------------------------------------
 // go [wtime N] [btime N] [winc N] [binc N] [movestogo N] [movetime N]
-//    [depth N] [infinite] [ponder]
+//    [depth N] [nodes N] [mate N] [infinite] [ponder] [searchmoves M ...]
 
 // The parameters that take a number, in the order the engine line has them.
-const char* const rgszGoValue[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth"};
+const char* const rgszGoValue[] = {"wtime", "btime",    "winc",  "binc", "movestogo",
+                                   "movetime", "depth", "nodes", "mate"};
 constexpr int cgovalue = sizeof rgszGoValue / sizeof rgszGoValue[0];
-enum : int { igoWTIME, igoBTIME, igoWINC, igoBINC, igoMOVESTOGO, igoMOVETIME, igoDEPTH };
+enum : int { igoWTIME, igoBTIME, igoWINC, igoBINC, igoMOVESTOGO, igoMOVETIME, igoDEPTH, igoNODES, igoMATE };
 
 // Takes the number of parameter igo; returns 0 when it is refused. Clocks
-// and times below zero (a flag that has fallen) are 0; the moves to go and
-// the depth must be at least 1.
+// and times below zero (a flag that has fallen) are 0; the moves to go, the
+// depth, the nodes and the moves to mate must be at least 1.
 bool FGoValue(int igo, const char* szValue, int* rgval) {
     const long l = LReadNumber(szValue);
-    if ((igo == igoMOVESTOGO || igo == igoDEPTH) && l < 1) {
+    if (igo >= igoMOVESTOGO && igo != igoMOVETIME && l < 1) {
         VPrSendComment("go: %s must be at least 1, not %ld; ignored", rgszGoValue[igo], l);
         return false;
     }
@@ -329,26 +405,20 @@ bool FGoValue(int igo, const char* szValue, int* rgval) {
     return true;
 }
 
-// Parameters the engine does not use: said so, and skipped with their
-// values (a number, or for searchmoves the moves after it).
-int IargSkipUnsupported(char** argv, int argc, int iarg) {
-    const char* sz = argv[iarg];
-    if (std::strcmp(sz, "nodes") != 0 && std::strcmp(sz, "mate") != 0 && std::strcmp(sz, "searchmoves") != 0) {
-        VPrSendComment("go: unknown parameter \"%s\"; ignored", sz);
-        return iarg;
-    }
-    VPrSendComment("go: %s is not supported; ignored", sz);
-    if (sz[0] != 's')
-        return iarg + 1 < argc && FNumberText(argv[iarg + 1]) ? iarg + 1 : iarg;
-    while (iarg + 1 < argc && FMoveText(argv[iarg + 1]))
-        iarg++;
-    return iarg;
+// The time the interface's own overhead takes, kept back from a clock or a
+// time per move; a time not given stays not given.
+int TmLessOverhead(int tm) {
+    if (tm < 0)
+        return tm;
+    return tm > tmUciOverhead ? tm - tmUciOverhead : 0;
 }
 
 int FUciGo(char** argv, int argc) {
-    int rgval[cgovalue] = {-1, -1, -1, -1, -1, -1, -1};
+    int rgval[cgovalue] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     bool fInfinite = false;
     bool fPonder = false;
+    int iargMoves = argc;  // the moves of "searchmoves"
+    int cmoveSearch = 0;
     for (int iarg = 1; iarg < argc; iarg++) {
         int igo = 0;
         while (igo < cgovalue && std::strcmp(argv[iarg], rgszGoValue[igo]) != 0)
@@ -362,16 +432,28 @@ int FUciGo(char** argv, int argc) {
             fInfinite = true;
         } else if (std::strcmp(argv[iarg], "ponder") == 0) {
             fPonder = true;
+        } else if (std::strcmp(argv[iarg], "searchmoves") == 0) {
+            // The moves run to the next word that is not one.
+            iargMoves = iarg + 1;
+            while (iarg + 1 < argc && FMoveText(argv[iarg + 1]))
+                iarg++;
+            cmoveSearch = iarg + 1 - iargMoves;
+            if (cmoveSearch == 0)
+                VPrSendComment("go: searchmoves without a move; ignored");
         } else {
-            iarg = IargSkipUnsupported(argv, argc, iarg);
+            VPrSendComment("go: unknown parameter \"%s\"; ignored", argv[iarg]);
         }
     }
     // With no limit at all, "go" searches until "stop", as "go infinite".
-    const bool fLimited = rgval[igoWTIME] >= 0 || rgval[igoBTIME] >= 0 || rgval[igoMOVETIME] >= 0 ||
-                          rgval[igoDEPTH] >= 0;
+    bool fLimited = false;
+    for (int igo : {igoWTIME, igoBTIME, igoMOVETIME, igoDEPTH, igoNODES, igoMATE})
+        fLimited = fLimited || rgval[igo] >= 0;
     const char* szMode = fPonder ? "ponder" : (fInfinite || !fLimited ? "infinite" : "think");
-    VSendToEngine("go %s %d %d %d %d %d %d %d", szMode, rgval[igoWTIME], rgval[igoBTIME], rgval[igoWINC],
-                  rgval[igoBINC], rgval[igoMOVESTOGO], rgval[igoMOVETIME], rgval[igoDEPTH]);
+    if (cmoveSearch > 0)
+        VSendMoves("searchmoves", argv + iargMoves, cmoveSearch);
+    VSendToEngine("go %s %d %d %d %d %d %d %d %d %d", szMode, TmLessOverhead(rgval[igoWTIME]),
+                  TmLessOverhead(rgval[igoBTIME]), rgval[igoWINC], rgval[igoBINC], rgval[igoMOVESTOGO],
+                  TmLessOverhead(rgval[igoMOVETIME]), rgval[igoDEPTH], rgval[igoNODES], rgval[igoMATE]);
     return 1;
 }
 
@@ -409,35 +491,69 @@ const UCICMD* PuccmdFind(const char* sz) {
     return puccmd->sz != nullptr ? puccmd : nullptr;
 }
 
+// Splits a UCI line: any run of blanks and tabs separates words.
+int CszSplitUci(const char* szLine, char* szSplit, int cchSplit, char** argv, int cszMax) {
+    std::snprintf(szSplit, static_cast<std::size_t>(cchSplit), "%s", szLine);
+    for (char* pch = szSplit; *pch != '\0'; pch++) {
+        if (*pch == '\t')
+            *pch = ' ';
+    }
+    return CszVectorize(szSplit, argv, cszMax);
+}
+
+// The first command word of a line and where it is: words before it are
+// skipped, as UCI has it. Null when the line has none.
+const UCICMD* PuccmdOfLine(char** argv, int argc, int* piarg) {
+    int iarg = 0;
+    const UCICMD* puccmd = nullptr;
+    while (iarg < argc && (puccmd = PuccmdFind(argv[iarg])) == nullptr)
+        iarg++;
+    *piarg = iarg;
+    return puccmd;
+}
+
+// A line refused whole before its command runs (too long, too many words);
+// a refused position line leaves no position behind it.
+int FRefuseLine(char** argv, int argc) {
+    int iarg;
+    const UCICMD* puccmd = PuccmdOfLine(argv, argc, &iarg);
+    if (puccmd == nullptr || puccmd->pfn != FUciPosition)
+        return 1;
+    if (!FEnsureUciEngine())
+        return 0;
+    return FRefusePosition();
+}
+
 }  // namespace
 
 int FUciFirstLine(const char* szLine) {
-    szLine += std::strspn(szLine, " ");
-    return std::strncmp(szLine, "uci", 3) == 0 && (szLine[3] == '\0' || szLine[3] == ' ');
+    szLine += std::strspn(szLine, " \t");
+    return std::strncmp(szLine, "uci", 3) == 0 &&
+           (szLine[3] == '\0' || szLine[3] == ' ' || szLine[3] == '\t');
 }
 
 void VInitUciState() {
     fEngineSet = false;
     fUciPonder = 0;
+    fUciOwnBook = -1;
+    fUciAnalyseMode = 0;
+    cpvlUci = 1;
+    tmUciOverhead = 0;
 }
 
 int FHandleUciLine(const char* szLine) {
     // Main thread only; static, for the size of a whole game's position.
     static char szSplit[cchUCILINE];
     static char* argv[cszUCITOKENS + 1];
-    std::snprintf(szSplit, sizeof szSplit, "%s", szLine);
-    int argc = CszVectorize(szSplit, argv, cszUCITOKENS + 1);
+    const int argc = CszSplitUci(szLine, szSplit, sizeof szSplit, argv, cszUCITOKENS + 1);
     if (argc == 0)
         return 1;
     if (argc > cszUCITOKENS) {
         VPrSendComment("a line of more than %d words; ignored", cszUCITOKENS);
-        return 1;
+        return FRefuseLine(argv, argc);
     }
-    // Words before the first command word are skipped, as UCI has it.
-    int iarg = 0;
-    const UCICMD* puccmd = nullptr;
-    while (iarg < argc && (puccmd = PuccmdFind(argv[iarg])) == nullptr)
-        iarg++;
+    int iarg;
+    const UCICMD* puccmd = PuccmdOfLine(argv, argc, &iarg);
     if (iarg > 0)
         VPrSendComment("unknown command \"%s\"; ignored", argv[0]);
     if (puccmd == nullptr)
@@ -458,6 +574,11 @@ void VReadFromUci(const char* szFirstLine) {
         // A line that fills the buffer may have been cut: refused whole.
         if (std::strlen(szLine) >= sizeof szLine - 1) {
             VPrSendComment("a line of %d characters or more; ignored", cchUCILINE - 1);
+            static char szSplit[cchUCILINE];
+            static char* argv[cszUCITOKENS + 1];
+            const int argc = CszSplitUci(szLine, szSplit, sizeof szSplit, argv, cszUCITOKENS + 1);
+            if (!FRefuseLine(argv, argc))
+                return;
             continue;
         }
         if (!FHandleUciLine(szLine))

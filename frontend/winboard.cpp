@@ -21,6 +21,9 @@ std::atomic<int> iProtover{1};
 constexpr std::int32_t tmCLOCKSTART = 2 * tmSECOND;
 // Seconds in a minute, for the base time of "level".
 constexpr long long csecMINUTE = 60;
+// At the end of input or "quit", the longest wait for the engine thread to
+// finish the lines it has been given.
+constexpr TM tmFINISHWAIT = 2 * tmSECOND;
 
 int fForce;
 int fAnalyze;
@@ -694,8 +697,10 @@ int MainWinboard(int argc, char** argv) {
     VReadFromWinboard();
     // Once the engine thread runs it may be searching or writing: end here,
     // with the output flushed, instead of running static destructors under
-    // its feet.
-    if (fEngineStarted)
+    // its feet; but first let it finish the lines it has been given.
+    if (fEngineStarted) {
+        VFinishEngine(tmFINISHWAIT);
         VExitProcess(1);
+    }
     return 1;
 }

@@ -2,6 +2,7 @@
 // the C++ standard library. Nothing outside platform/ calls the system itself.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,14 @@ public:
     bool FTest() {
         std::lock_guard lk(mtx);
         return std::exchange(fSignalled, false);
+    }
+    // VWait for at most tmWait milliseconds; false when it timed out.
+    bool FWaitFor(TM tmWait) {
+        std::unique_lock lk(mtx);
+        if (!cv.wait_for(lk, std::chrono::milliseconds(tmWait), [this] { return fSignalled; }))
+            return false;
+        fSignalled = false;
+        return true;
     }
 
 private:

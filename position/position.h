@@ -175,8 +175,19 @@ struct GAME {  // the game record
 enum : int { smodeThink = 0, smodeAnalyze = 1, smodePonder = 2, smodeIdle = 3 };
 // Kinds of principal-variation report.
 enum : int { pvkPV = 0, pvkHIGH = 1, pvkLOW = 2 };
-// Kinds of time control.
-enum : int { tckFIXED = 0, tckCONV = 1, tckINC = 2 };
+// Kinds of time control; tckNONE: a search with no clock at all (a UCI
+// "go depth" alone), whose first iteration has a fallback budget.
+enum : int { tckFIXED = 0, tckCONV = 1, tckINC = 2, tckNONE = 3 };
+
+// One line of a search that shows several (MultiPV): its score and
+// variation at the last depth it was searched to.
+struct PVL {
+    VAL val;
+    std::int32_t ccm;
+    std::array<CM, csteMAX> rgcm;
+};
+inline constexpr int cpvlMAX = 32;      // the most lines a search shows
+inline constexpr int ccmROOTONLY = 256;  // more than any position's legal moves
 
 struct CON {  // the engine context: one static block for the whole process
     std::array<std::array<PI, cpiMAX>, 2> rgpi;
@@ -225,6 +236,21 @@ struct CON {  // the engine context: one static block for the whole process
     std::int32_t fUseBook;
     std::int32_t fResign;
     std::int32_t fDrawOffered;
+    // What a UCI "go" (and MultiPV in an analysis) asks of the search beyond
+    // the clock: the lines wanted (0 or 1: one) and those this pass shows,
+    // the line being searched (from 0), a node limit (0: none), the moves
+    // of a mate to look for (0: none), and the only root moves to search
+    // (none given: all of them).
+    std::int32_t cpvlWanted;
+    std::int32_t cpvl;
+    std::int32_t ipvl;
+    std::uint64_t cnodeMax;
+    std::int32_t cmoveMate;
+    std::int32_t ccmRootOnly;
+    std::array<CM, ccmROOTONLY> rgcmRootOnly;
+    // When the search next reports its progress under UCI.
+    TM tmProgress;
+    std::array<PVL, cpvlMAX> rgpvl;
 };
 
 // The one context of the process (zero at load).

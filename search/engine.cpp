@@ -44,6 +44,13 @@ void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc) {
     pcon->tmInc = TmInControl(tmInc);
 }
 
+void VSetNoTimeControl(CON* pcon) {
+    pcon->tck = tckNONE;
+    pcon->cmoveTc = 0;
+    pcon->tmTc = 0;
+    pcon->tmInc = 0;
+}
+
 // The budget: a target end time and a reserve the search may add while the
 // root is unsettled; together never more than half the clock.
 void VSetTime(CON* pcon) {
@@ -84,6 +91,14 @@ void VSetTime(CON* pcon) {
         }
         break;
     }
+    case tckNONE:
+        // Only the first iteration is held to it (the clock check of later
+        // iterations passes over such a search): long enough for any
+        // ordinary first iteration, and a move within seconds in a position
+        // so crowded that its first iteration would not end.
+        pcon->tmEnd = pcon->tmStart + tmFALLBACK;
+        pcon->tmExtra = 0;
+        return;
     case tckCONV: {
         const std::uint32_t cmove = static_cast<std::uint32_t>(pcon->cmoveTc);
         std::uint32_t cmoveMade = static_cast<std::uint32_t>(pcon->game.nMoveStart) +
@@ -169,8 +184,11 @@ void VPvCoordinates(const CON* pcon, char* szPv, int cchPvMax) {
 }  // namespace
 
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
-    pcon->valLast = val;
-    pcon->pvkLast = pvk;
+    // The clock, the resignation and the draw offers go by the first line.
+    if (pcon->ipvl == 0) {
+        pcon->valLast = val;
+        pcon->pvkLast = pvk;
+    }
     if (!pcon->fPost)
         return;
     char szPv[cchPVTEXT];
@@ -178,7 +196,28 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
         VPvCoordinates(pcon, szPv, cchPVTEXT);
     else
         VPvSan(pcon, szPv, cchPVTEXT);
-    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv);
+    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv,
+              pcon->cpvl > 1 ? pcon->ipvl + 1 : 0);
+}
+
+void VReportProgress(CON* pcon) {
+    if (!fUci.load(std::memory_order_relaxed) || !pcon->fPost)
+        return;
+    const TM tmNow = TmNow();
+    if (static_cast<std::int32_t>(tmNow - pcon->tmProgress) < 0)
+        return;
+    pcon->tmProgress = tmNow + tmPROGRESSEVERY;
+    const STE* psteRoot = &pcon->rgste[0];
+    if (pcon->icmRoot < 0 || pcon->icmRoot >= CcmOfSte(psteRoot))
+        return;
+    char szMove[8];
+    VCmToSz(&psteRoot->pcmFirst[pcon->icmRoot], szMove);
+    VPrSendProgress(pcon->plyIter, szMove, pcon->icmRoot + 1, tmNow - pcon->tmStart, pcon->cnode);
+}
+
+void VReportTotals(CON* pcon) {
+    if (pcon->fPost)
+        VPrSendTotals(pcon->plyIter, TmNow() - pcon->tmStart, pcon->cnode);
 }
 
 void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm) {

@@ -183,7 +183,7 @@ void VCheckClock(CON* pcon) {
 // thirty queens) the search of the first root move alone can outlast any
 // clock. An ordinary first iteration ends long before either.
 void VCheckClockFirstIteration(CON* pcon) {
-    if (pcon->rgste[0].ccmPv > 0) {
+    if (pcon->rgste[0].ccmPv > 0 || pcon->ipvl > 0) {  // a line after the first: the first has one
         VCheckClock(pcon);
         return;
     }
@@ -192,19 +192,32 @@ void VCheckClockFirstIteration(CON* pcon) {
         pcon->fTimeout = 1;
 }
 
-// Counts a node; every cnodePOLL nodes looks for a command from the front
-// end and, in a normal think, checks the clock.
-inline void VCountNode(CON* pcon) {
-    if (++pcon->cnode >= pcon->cnodePoll) {
-        pcon->cnodePoll = pcon->cnode + cnodePOLL;
-        VPollEngine(pcon);
-        if (pcon->smode == smodeThink) {
-            if (pcon->plyIter != 1)
-                VCheckClock(pcon);
-            else
-                VCheckClockFirstIteration(pcon);
-        }
+// The poll: a command from the front end, the progress report, the node
+// limit and, in a normal think, the clock. A search with a node limit polls
+// when it reaches it, and ends there (not at the root's own node, before
+// the root has its moves: a search always has a move to play).
+void VPoll(CON* pcon) {
+    pcon->cnodePoll = pcon->cnode + cnodePOLL;
+    VPollEngine(pcon);
+    VReportProgress(pcon);
+    if (pcon->cnodeMax != 0) {
+        if (pcon->cnode >= pcon->cnodeMax && pcon->cnode > 1)
+            pcon->fTimeout = 1;
+        else if (pcon->cnodePoll > pcon->cnodeMax)
+            pcon->cnodePoll = pcon->cnodeMax;
     }
+    if (pcon->smode == smodeThink) {
+        if (pcon->plyIter == 1)
+            VCheckClockFirstIteration(pcon);
+        else if (pcon->tck != tckNONE)
+            VCheckClock(pcon);
+    }
+}
+
+// Counts a node; every cnodePOLL nodes polls.
+inline void VCountNode(CON* pcon) {
+    if (++pcon->cnode >= pcon->cnodePoll)
+        VPoll(pcon);
 }
 
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
@@ -229,11 +242,39 @@ inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
     return val >= pste->valBeta;
 }
 
+inline bool FSameMoveText(const CM& cmA, const CM& cmB) {
+    return cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo &&
+           (cmA.cmf & cmfPROMOTE) == (cmB.cmf & cmfPROMOTE);
+}
+
+}  // namespace
+
+void VKeepRootMoves(CON* pcon, STE* pste) {
+    const CM* pcmEnd = (pste + 1)->pcmFirst;
+    CM* pcmKept = pste->pcmFirst;
+    for (const CM* pcm = pste->pcmFirst; pcm < pcmEnd; pcm++) {
+        bool fKeep = pcon->ccmRootOnly == 0;
+        for (int icm = 0; icm < pcon->ccmRootOnly && !fKeep; icm++)
+            fKeep = FSameMoveText(*pcm, pcon->rgcmRootOnly[icm]);
+        for (int ipvl = 0; ipvl < pcon->ipvl && fKeep; ipvl++)
+            fKeep = !FSameMoveText(*pcm, pcon->rgpvl[ipvl].rgcm[0]);
+        if (fKeep)
+            *pcmKept++ = *pcm;
+    }
+    (pste + 1)->pcmFirst = pcmKept;
+}
+
+namespace {
+
 // The root's moves are the legal ones; whether the root itself is legal
 // decides for the whole search which attack tests the move loop may use.
+// A search limited to some root moves, or one of several lines after the
+// first, leaves the others out.
 inline void VGenRootMoves(CON* pcon, STE* pste) {
     pcon->fLegalRoot = FLegalRoot(pcon, pste);
     VGenLegalMoves(pcon, pste);
+    if (pcon->ccmRootOnly > 0 || pcon->ipvl > 0)
+        VKeepRootMoves(pcon, pste);
     pcon->ccmRoot = CcmOfSte(pste);
 }
 

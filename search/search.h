@@ -53,6 +53,10 @@ int FAcceptDraw(CON* pcon, STE* pste);
 // search
 VAL ValSearch(CON* pcon, STE* pste);
 VAL ValSearchQ(CON* pcon, STE* pste);
+// Leaves out of the root's legal list the moves this search does not look
+// at: all but rgcmRootOnly when some are given, and the first moves of the
+// lines before the one being searched (ipvl), keeping the others' order.
+void VKeepRootMoves(CON* pcon, STE* pste);
 
 // hash
 int FInitHashe(CON* pcon, std::int32_t cbMax);
@@ -71,8 +75,21 @@ inline void VPrefetchHashe(HASHK hashk) { __builtin_prefetch(PhasheBucket(hashk)
 inline constexpr int cmoveCONTROLMAX = ccmGAME / 2;
 
 void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
+// No clock at all (tckNONE): the search ends by its depth, nodes or mate
+// limit, or by "stop"; its first iteration ends after tmFALLBACK, as a timed
+// search's first iteration ends with its budget.
+inline constexpr TM tmFALLBACK = 5 * tmSECOND;
+void VSetNoTimeControl(CON* pcon);
 void VSetTime(CON* pcon);
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk);
+// Under UCI, from a few seconds into a search on, a line of its progress
+// (depth, the root move being searched, nodes, speed, time) every few
+// seconds; called at every poll. And the totals of the search, its last
+// line before "bestmove".
+inline constexpr TM tmPROGRESSFIRST = 3 * tmSECOND;
+inline constexpr TM tmPROGRESSEVERY = 2 * tmSECOND;
+void VReportProgress(CON* pcon);
+void VReportTotals(CON* pcon);
 void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm);
 
 // Sends the engine's move ("move %s", or "1. ... %s" under protocol 1) and

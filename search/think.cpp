@@ -133,6 +133,24 @@ int FAcceptDraw(CON* pcon, STE* pste) {
 
 namespace {
 
+// The lines a pass shows: as many as were asked for (a UCI search, or an
+// analysis) and the root has moves to search, else one.
+void VSetUpLines(CON* pcon) {
+    pcon->ipvl = 0;
+    pcon->cpvl = 1;
+    const bool fLines = fUci.load(std::memory_order_relaxed) || pcon->smode == smodeAnalyze;
+    if (!fLines || pcon->cpvlWanted <= 1)
+        return;
+    STE* psteRoot = &pcon->rgste[0];
+    VGenLegalMoves(pcon, psteRoot);
+    VKeepRootMoves(pcon, psteRoot);
+    const int ccm = CcmOfSte(psteRoot);
+    const int cpvlWanted = pcon->cpvlWanted < cpvlMAX ? pcon->cpvlWanted : cpvlMAX;
+    pcon->cpvl = ccm < cpvlWanted ? (ccm < 1 ? 1 : ccm) : cpvlWanted;
+    for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++)
+        pcon->rgpvl[ipvl].ccm = 0;
+}
+
 // The start of a pass: the clock, the budget of a normal think, the
 // repetition table, and in a normal think the draws by rule and the book.
 // True when a book move has been played (the think is over).
@@ -152,7 +170,90 @@ bool FStartPass(CON* pcon) {
     seqSearch++;
     pcon->cnode = 0;
     pcon->cnodePoll = cnodePOLL;
+    if (pcon->cnodeMax != 0 && pcon->cnodeMax < pcon->cnodePoll)
+        pcon->cnodePoll = pcon->cnodeMax;  // a limit below one poll interval
+    pcon->tmProgress = pcon->tmStart + tmPROGRESSFIRST;
+    VSetUpLines(pcon);
     return false;
+}
+
+// The limits that end the deepening after an iteration with score val
+// (of the first line): the depth of "sd" or "go depth" (not in an
+// analysis), and the mate of "go mate": one found in that many moves or
+// fewer, or iterations enough to have found it.
+bool FDeepEnough(const CON* pcon, VAL val) {
+    if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && pcon->plyMax > 0 &&
+        pcon->plyMax <= pcon->plyIter)
+        return true;
+    const int cmoveMate = pcon->cmoveMate;
+    return cmoveMate > 0 && (val >= valMATE - (2 * cmoveMate - 1) || pcon->plyIter >= 2 * cmoveMate);
+}
+
+// One line searched to one depth: the root with the window, and again in
+// full when the score falls outside it (a fail low is reported here, the
+// root reported its fail high itself).
+VAL ValSearchDepth(CON* pcon, VAL valAlpha, VAL valBeta, int plyDepth) {
+    VAL val = ValSearchRoot(pcon, valAlpha, valBeta, plyDepth);
+    if (!pcon->fAbort && !pcon->fTimeout && (val <= valAlpha || val >= valBeta)) {
+        if (val <= valAlpha)
+            VDumpPv(pcon, pcon->plyIter, val, pvkLOW);
+        val = ValSearchRoot(pcon, -valINFINITY, valINFINITY, plyDepth);
+    }
+    return val;
+}
+
+// The root's variation from a line, and back.
+void VLoadLine(CON* pcon, const PVL* ppvl) {
+    STE* psteRoot = &pcon->rgste[0];
+    for (int icm = 0; icm < ppvl->ccm; icm++)
+        psteRoot->rgcmPv[icm] = ppvl->rgcm[icm];
+    psteRoot->ccmPv = ppvl->ccm;
+}
+
+void VSaveLine(const CON* pcon, PVL* ppvl, VAL val) {
+    const STE* psteRoot = &pcon->rgste[0];
+    for (int icm = 0; icm < psteRoot->ccmPv; icm++)
+        ppvl->rgcm[icm] = psteRoot->rgcmPv[icm];
+    ppvl->ccm = psteRoot->ccmPv;
+    ppvl->val = val;
+}
+
+// Iterative deepening of several lines: each iteration searches the root
+// for the best move, then again without it for the next best, and so on,
+// each line in a window around its own last score. Returns as FDeepen does;
+// the root's variation is then the first line's.
+bool FDeepenLines(CON* pcon, VAL* pval) {
+    for (int plyDepth = 0;; plyDepth++) {
+        pcon->plyIter = plyDepth + 1;
+        for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++) {
+            pcon->ipvl = ipvl;
+            PVL* ppvl = &pcon->rgpvl[ipvl];
+            VLoadLine(pcon, ppvl);
+            const bool fWindow = plyDepth > 0;
+            const VAL val = ValSearchDepth(pcon, fWindow ? ppvl->val - valASPIRATION : -valINFINITY,
+                                           fWindow ? ppvl->val + valASPIRATION : valINFINITY,
+                                           plyDepth);
+            if (pcon->fAbort || pcon->fTimeout) {
+                // The first line as far as it got; a later line leaves the
+                // first line of this iteration, which is complete.
+                if (ipvl > 0)
+                    VLoadLine(pcon, &pcon->rgpvl[0]);
+                *pval = ipvl > 0 ? pcon->rgpvl[0].val : val;
+                pcon->ipvl = 0;
+                return !pcon->fAbort;
+            }
+            VSaveLine(pcon, ppvl, val);
+        }
+        pcon->ipvl = 0;
+        VLoadLine(pcon, &pcon->rgpvl[0]);
+        const VAL val = pcon->rgpvl[0].val;
+        *pval = val;
+        pcon->pvkLast = pvkPV;
+        pcon->valLast = val;
+        if (val == -valMATE || val == valMATE - 1 || FDeepEnough(pcon, val) ||
+            pcon->plyIter >= plyITERMAX)
+            return true;
+    }
 }
 
 // Iterative deepening: iteration k searches the root at depth k - 1 with a
@@ -160,20 +261,15 @@ bool FStartPass(CON* pcon) {
 // score falls outside. False when a command aborted the search; else *pval
 // is the score of the last iteration searched.
 bool FDeepen(CON* pcon, VAL* pval) {
+    if (pcon->cpvl > 1)
+        return FDeepenLines(pcon, pval);
     VAL valAlpha = -valINFINITY;
     VAL valBeta = valINFINITY;
     int plyDepth = 0;
     VAL val = 0;
     for (;;) {
         pcon->plyIter = plyDepth + 1;
-        val = ValSearchRoot(pcon, valAlpha, valBeta, plyDepth);
-        if (!pcon->fAbort && !pcon->fTimeout && (val <= valAlpha || val >= valBeta)) {
-            // Outside the window: report a fail low (the root reported
-            // its fail high itself) and search the depth again in full.
-            if (val <= valAlpha)
-                VDumpPv(pcon, pcon->plyIter, val, pvkLOW);
-            val = ValSearchRoot(pcon, -valINFINITY, valINFINITY, plyDepth);
-        }
+        val = ValSearchDepth(pcon, valAlpha, valBeta, plyDepth);
         plyDepth++;
         *pval = val;
         if (pcon->fAbort)
@@ -184,8 +280,7 @@ bool FDeepen(CON* pcon, VAL* pval) {
         pcon->valLast = val;
         if (val == -valMATE || val == valMATE - 1)
             return true;
-        if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && pcon->plyMax > 0 &&
-            pcon->plyMax <= pcon->plyIter)
+        if (FDeepEnough(pcon, val))
             return true;
         valAlpha = val - valASPIRATION;
         valBeta = val + valASPIRATION;
@@ -333,6 +428,10 @@ void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem) {
         VCmToSz(&psteRoot->rgcmPv[0], szMove);
     if (psteRoot->ccmPv > 1)
         VCmToSz(&psteRoot->rgcmPv[1], szPonder);
+    // No legal move: the score of the game's end (mated or stalemate).
+    if (szMove[0] == '\0' && CcmOfSte(psteRoot) == 0)
+        VDumpPv(pcon, 0, psteRoot->fInCheck ? -valMATE : 0, pvkPV);
+    VReportTotals(pcon);
     VPrSendMove(szMove, szPonder);
     pcon->smode = smodeIdle;
 }

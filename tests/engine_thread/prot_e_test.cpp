@@ -125,7 +125,7 @@ TEST_F(UciEngine, AnIllegalFenLeavesNoPosition) {
     EXPECT_EQ(RgszGame(), VS{"e2e4"});
 }
 
-GOLIMITS LimNone() { return GOLIMITS{-1, -1, -1, -1, -1, -1, -1}; }
+GOLIMITS LimNone() { return GOLIMITS{-1, -1, -1, -1, -1, -1, -1, -1, -1}; }
 
 // With movestogo the control is a conventional one whose period ends after
 // exactly that many moves, wherever the game stands: the budget is the
@@ -195,12 +195,28 @@ TEST_F(UciEngine, GoLimitsOfTheSideToMove) {
     VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
     EXPECT_EQ(pcon->tck, tckFIXED);
     EXPECT_EQ(pcon->tmTc, 700);
-    lim = LimNone();  // no limit but the depth, if any: no time limit
+    lim = LimNone();  // no limit but the depth, if any: no clock
+    lim.cnodes = 30000;
+    lim.cmoveMate = 3;
     VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    EXPECT_EQ(pcon->tck, tckFIXED);
-    EXPECT_GE(pcon->tmTc, 7 * 24 * 3600 * 1000);
+    EXPECT_EQ(pcon->tck, tckNONE);
     EXPECT_EQ(pcon->plyMax, 0);
+    EXPECT_EQ(pcon->cnodeMax, 30000u);
+    EXPECT_EQ(pcon->cmoveMate, 3);
     EXPECT_EQ(tmUs, 0);
+    // The other side's clock alone: a timed search with no time of its own.
+    lim = LimNone();
+    lim.tmWhite = 500;
+    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
+    EXPECT_EQ(pcon->tck, tckINC);
+    EXPECT_EQ(pcon->cnodeMax, 0u);
+    EXPECT_EQ(tmUs, 0);
+    EXPECT_EQ(tmThem, 500);
+    pcon->tmUs = tmUs;
+    pcon->tmStart = 1000;
+    VSetTime(pcon);
+    EXPECT_EQ(pcon->tmEnd, 1000u);
+    EXPECT_EQ(pcon->tmExtra, 0u);
 }
 
 // ponderhit: a normal think from here on, its budget counted from the start

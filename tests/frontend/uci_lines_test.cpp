@@ -64,26 +64,56 @@ const UCICASE rgucicase[] = {
     {"the list ends before a word that is no move",
      {"position startpos moves e2e4 e7e5x g1f3"}, {"position 1 " + szSTART, "moves e2e4"},
      "info string position: \"e7e5x\" is not a move; it and the moves after it are ignored"},
-    {"malformed positions send nothing",
+    // A position refused whole leaves none behind it.
+    {"malformed positions leave no position",
      {"position", "position fen", "position startpos e2e4", "position fen a b c d e f g",
-      "position start"}, {}, "info string position: \"startpos\" or \"fen\" expected; ignored"},
+      "position start"}, VS(5, "noposition"),
+     "info string position: \"startpos\" or \"fen\" expected; ignored"},
+    {"a position line of too many words", {"position startpos moves " + StrShuffle(2100)},
+     {"noposition"}, "info string a line of more than 2064 words; ignored"},
+    {"tabs separate words as blanks do", {"position\tstartpos\tmoves\te2e4", "\tgo\t depth\t3"},
+     {"position 1 " + szSTART, "moves e2e4", "go think -1 -1 -1 -1 -1 -1 3 -1 -1"}, ""},
     {"go with the clocks",
      {"go wtime 60000 btime 50000 winc 1000 binc 900 movestogo 20"},
-     {"go think 60000 50000 1000 900 20 -1 -1"}, ""},
-    {"go with a fallen flag", {"go wtime -30 btime 100"}, {"go think 0 100 -1 -1 -1 -1 -1"}, ""},
-    {"go to a depth, and a time per move", {"go depth 7", "go movetime 250"},
-     {"go think -1 -1 -1 -1 -1 -1 7", "go think -1 -1 -1 -1 -1 250 -1"}, ""},
+     {"go think 60000 50000 1000 900 20 -1 -1 -1 -1"}, ""},
+    {"go with a fallen flag", {"go wtime -30 btime 100"}, {"go think 0 100 -1 -1 -1 -1 -1 -1 -1"}, ""},
+    {"go to a depth, a time per move, nodes, a mate",
+     {"go depth 7", "go movetime 250", "go nodes 30000", "go mate 2"},
+     {"go think -1 -1 -1 -1 -1 -1 7 -1 -1", "go think -1 -1 -1 -1 -1 250 -1 -1 -1",
+      "go think -1 -1 -1 -1 -1 -1 -1 30000 -1", "go think -1 -1 -1 -1 -1 -1 -1 -1 2"}, ""},
     {"go without a limit is infinite", {"go", "go infinite", "go winc 100 movestogo 9"},
-     {"go infinite -1 -1 -1 -1 -1 -1 -1", "go infinite -1 -1 -1 -1 -1 -1 -1",
-      "go infinite -1 -1 100 -1 9 -1 -1"}, ""},
-    {"go ponder", {"go ponder wtime 1000 btime 2000"}, {"go ponder 1000 2000 -1 -1 -1 -1 -1"}, ""},
-    {"go with parameters it does not take",
+     {"go infinite -1 -1 -1 -1 -1 -1 -1 -1 -1", "go infinite -1 -1 -1 -1 -1 -1 -1 -1 -1",
+      "go infinite -1 -1 100 -1 9 -1 -1 -1 -1"}, ""},
+    {"go ponder", {"go ponder wtime 1000 btime 2000"},
+     {"go ponder 1000 2000 -1 -1 -1 -1 -1 -1 -1"}, ""},
+    {"go searchmoves: the moves before the search",
      {"go searchmoves e2e4 d2d4 nodes 500 depth 0 depth 3 mate"},
-     {"go think -1 -1 -1 -1 -1 -1 3"}, "info string go: depth must be at least 1, not 0; ignored"},
+     {"searchmoves e2e4 d2d4", "go think -1 -1 -1 -1 -1 -1 3 500 -1"},
+     "info string go: depth must be at least 1, not 0; ignored"},
+    {"go with parameters it does not take", {"go bogus 3 searchmoves nodes 0 depth 2"},
+     {"go think -1 -1 -1 -1 -1 -1 2 -1 -1"}, "info string go: searchmoves without a move; ignored"},
+    {"searchmoves come in lines of 128", {"go infinite searchmoves " + StrShuffle(130)},
+     {"searchmoves " + StrShuffle(128), "searchmoves g1f3 g8f6", "go infinite -1 -1 -1 -1 -1 -1 -1 -1 -1"},
+     ""},
+    // Move Overhead is kept back from the clocks and the time per move.
+    {"Move Overhead",
+     {"setoption name Move Overhead value 100", "go wtime 1000 btime 50 movetime 300",
+      "go depth 4"},
+     {"go think 900 0 -1 -1 -1 200 -1 -1 -1", "go think -1 -1 -1 -1 -1 -1 4 -1 -1"}, ""},
     {"setoption after start-up",
      {"setoption name Hash value 32", "setoption name Clear Hash", "setoption name OwnBook value false",
       "setoption name ponder value true"},
      {"hash 32", "clearhash", "ownbook 0"}, ""},
+    // UCI_AnalyseMode turns the book off while it is set (the fixture's
+    // engine loaded none, so OwnBook is refused and stays off).
+    {"MultiPV and UCI_AnalyseMode",
+     {"setoption name MultiPV value 3", "setoption name uci_analysemode value true",
+      "setoption name UCI_AnalyseMode value false", "setoption name MultiPV value 1"},
+     {"multipv 3", "ownbook 0", "ownbook 0", "multipv 1"}, ""},
+    {"refused MultiPV and Move Overhead",
+     {"setoption name MultiPV value 0", "setoption name MultiPV value 33",
+      "setoption name Move Overhead value -1", "setoption name Move Overhead value x"},
+     {}, "info string setoption: Move Overhead takes a number from 0 to 5000, not \"x\"; ignored"},
     {"refused options send nothing",
      {"setoption name Hash value 0", "setoption name Hash value 600", "setoption name OwnBook value on",
       "setoption name OwnBook value true", "setoption name Threads value 4", "setoption Hash 3"},
@@ -93,7 +123,7 @@ const UCICASE rgucicase[] = {
     {"answered by the front end alone", {"uci", "isready", "debug on", "register later", "", "   "}, {},
      "readyok"},
     {"unknown words before a command are skipped", {"joho go depth 3", "xyzzy"},
-     {"go think -1 -1 -1 -1 -1 -1 3"}, "info string unknown command \"xyzzy\"; ignored"},
+     {"go think -1 -1 -1 -1 -1 -1 3 -1 -1"}, "info string unknown command \"xyzzy\"; ignored"},
 };
 
 class UciLines : public testing::TestWithParam<UCICASE> {
@@ -164,6 +194,7 @@ TEST(UciFirstLine, OnlyTheWordUci) {
     EXPECT_TRUE(FUciFirstLine("uci"));
     EXPECT_TRUE(FUciFirstLine("  uci  "));
     EXPECT_TRUE(FUciFirstLine("uci please"));
+    EXPECT_TRUE(FUciFirstLine("\tuci\t"));
     EXPECT_FALSE(FUciFirstLine("ucinewgame"));
     EXPECT_FALSE(FUciFirstLine("xboard"));
     EXPECT_FALSE(FUciFirstLine(""));
