@@ -10,7 +10,8 @@ directory. Input lines are sent in order; before each one the harness waits
 until every expectation above it has been met (expect-style). Lines sent
 after the program has stopped reading are dropped without error (the
 expectations, the exit status and the absence checks judge such a run). When
-the transcript ends, standard input is closed and the program must exit.
+the transcript ends (or at "@eof"), standard input is closed and the program
+must exit.
 
 Transcript format, one directive per line:
 
@@ -24,6 +25,8 @@ Transcript format, one directive per line:
   @end
   @exit N           the expected exit status (default 1); "@exit any" skips the check
   @timeout S        hang guard for the whole run in seconds (default 60)
+  @eof              close standard input here, before the expectations below
+                    are looked for (lines sent after it are dropped)
   @stderr any       allow output on standard error (by default any is a failure,
                     which also catches sanitizer reports)
   > TEXT            send TEXT and a newline (everything after "> "; a line
@@ -121,6 +124,8 @@ def parse(path):
             plan["timeout"] = float(line[len("@timeout "):])
         elif line == "@inplace":
             plan["inplace"] = True
+        elif line == "@eof":
+            plan["steps"].append(("eof", where))
         elif line == "@stderr any":
             plan["stderr_any"] = True
         elif line == "@exact":
@@ -252,6 +257,8 @@ def check(binary, plan):
                 for step in plan["steps"]:
                     if step[0] == "send":
                         run.send(step[1], step[2])
+                    elif step[0] == "eof":
+                        run.proc.close_input()
                     elif step[0] == "none":
                         run.none.append((step[1], step[2]))
                     else:
