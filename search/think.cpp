@@ -381,6 +381,10 @@ bool FStartPonder(CON* pcon, const char* szPonder) {
 void VThink(CON* pcon, int tmUs, int tmThem) {
     if (pcon->fLowPriority)
         VLowPriority();
+    // The limits of a UCI "go" are no think's of xboard's.
+    pcon->cnodeMax = 0;
+    pcon->cmoveMate = 0;
+    pcon->ccmRootOnly = 0;
     pcon->tmUs = tmUs;
     pcon->tmThem = tmThem;
     pcon->fAbort = 0;

@@ -46,11 +46,16 @@ SLACK = 1.0  # seconds an answer may come after its time
 # A search whose last line reports at most this many milliseconds answered
 # at once: an isready sent with its go may be answered after its bestmove.
 QUICK_MS = 5
-RE_TIME = re.compile(r" time (\d+) ")
+RE_TIME = re.compile(r" time (\d+)(?: |$)")
 PLY_LIMIT = 200
 
-RE_INFO = re.compile(r"info depth \d+ score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? "
-                     r"nodes \d+ time \d+ nps \d+( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)?")
+# A variation (with its line's number when there are several), the
+# progress of a long search, the totals before bestmove.
+RE_INFO = re.compile(r"info depth \d+( multipv \d+)? score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? "
+                     r"nodes \d+ time \d+ nps \d+( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)?"
+                     r"|info depth \d+ currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber \d+ "
+                     r"nodes \d+ nps \d+ time \d+"
+                     r"|info depth \d+ nodes \d+ nps \d+ time \d+")
 RE_FAULT = re.compile(r"info string (position:|illegal|no position|setoption:|unknown command|go:"
                       r"|a line of|\S+ takes no)|Assert Failed|Error")
 
@@ -111,6 +116,8 @@ class Engine:
 def check_variation(game, line):
     """The variation of an info line must be legal from the game position."""
     words = line.split()
+    if "currmove" in words and game.position.find_coord(words[words.index("currmove") + 1]) is None:
+        raise Fault(f"illegal current move: {line}")
     if "pv" not in words:
         return
     position = game.position
