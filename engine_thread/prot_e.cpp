@@ -271,6 +271,18 @@ void VBookOn(CON* pcon) {
     pcon->fUseBook = 1;
 }
 
+// A new table for "memory", unless the table has the size it would make:
+// xboard sends the same "memory" before every game, and the table is kept
+// then (a new game clears it all the same).
+void VResizeForMemory(CON* pcon, int cMb) {
+    const int cMbHeld = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
+    std::uint64_t cbTable = cbMEGABYTE;  // the largest power of two that fits
+    while (2 * cbTable <= static_cast<std::uint64_t>(cMbHeld) * cbMEGABYTE)
+        cbTable *= 2;
+    if (static_cast<std::uint64_t>(CbucketHashe()) * cbBUCKET != cbTable)
+        FPrResizeHash(pcon, cMb);
+}
+
 void VBookFile(const char* szFile) {
     if (!FRecompileBook(szFile))
         VErrorWb("book unchanged", szFile);
@@ -306,7 +318,7 @@ void VPrMemory(CON* pcon, int cMb, int fThinking) {
     if (fThinking)
         ksKept.cMb = cMb;
     else
-        FPrResizeHash(pcon, cMb);
+        VResizeForMemory(pcon, cMb);
 }
 
 void VPrClearTables(CON* pcon, int fThinking) {
@@ -320,7 +332,7 @@ void VPrApplyKeptSettings(CON* pcon) {
     if (ksKept.cMb == 0 && !ksKept.fClearHash && !ksKept.fBookFile && !ksKept.fBookOn)
         return;
     if (ksKept.cMb > 0)
-        FPrResizeHash(pcon, ksKept.cMb);
+        VResizeForMemory(pcon, ksKept.cMb);
     if (ksKept.fClearHash)
         VPrClearHash(pcon);
     if (ksKept.fBookFile)
