@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "book/sanmatch.h"
 #include "frontend/prot_i.h"
@@ -17,63 +18,82 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// The book store: one open-addressing table of full position keys, filled at
-// start-up and only read afterwards. Key 0 marks an empty slot. The table is
-// never filled beyond three quarters, so a probe always ends at an empty slot;
-// the probes are bounded by the table size all the same.
+// The book store: one open-addressing table of full position keys, filled
+// when a book is compiled and only read afterwards. Key 0 marks an empty
+// slot. The table is never filled beyond three quarters, so a probe always
+// ends at an empty slot; the probes are bounded by the table size all the
+// same. Two stores of the same size exist once start-up has reserved them:
+// the book in use, and a spare that a book named at run time is compiled
+// into, so that the book in use stays whole until the new one has compiled.
 
 using BN = HASHK;
 
-BN* rgbn = nullptr;           // the slots; null when no book was compiled
-std::int32_t cbn = 0;         // number of slots
-std::int32_t cbnUsed = 0;     // positions stored
-std::int32_t cbnLimit = 0;    // fill limit: floor(3 * cbn / 4)
+struct STORE {
+    BN* rgbn = nullptr;         // the slots; null when none were allocated
+    std::int32_t cbn = 0;       // number of slots
+    std::int32_t cbnUsed = 0;   // positions stored
+    std::int32_t cbnLimit = 0;  // fill limit: floor(3 * cbn / 4)
+};
+
+STORE storeBook;                  // the book the engine plays from
+STORE storeSpare;                 // room for the next book compiled at run time
+STORE* pstoreFill = &storeBook;   // the store the compiler fills
 
 // The largest store: 2^26 slots, 2^29 bytes, as large as the main table can
 // be.
 constexpr std::int32_t cbnMAX = 1 << 26;
 
-std::int32_t IbnHome(HASHK hashk) {
+std::int32_t IbnHome(const STORE& store, HASHK hashk) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(hashk) %
-                                     static_cast<std::uint32_t>(cbn));
+                                     static_cast<std::uint32_t>(store.cbn));
 }
 
-// Sizes and clears the store for a budget of cbMax bytes, at most cbnMAX
+// Sizes and clears a store for a budget of cbMax bytes, at most cbnMAX
 // slots. A second call (the tests compile many books in one process) gives
 // up the earlier table first. Returns 0 when the memory cannot be had;
 // *pcbAsked gets the size asked for, *pfCut whether the budget was cut.
-int FAllocStore(std::int32_t cbMax, std::int32_t* pcbAsked, bool* pfCut) {
-    if (rgbn != nullptr)
-        VFreeZeroed(rgbn, static_cast<std::size_t>(cbn) * sizeof(BN));
-    rgbn = nullptr;
-    cbn = cbMax / static_cast<std::int32_t>(sizeof(BN));
+int FAllocStore(STORE* pstore, std::int32_t cbMax, std::int32_t* pcbAsked, bool* pfCut) {
+    if (pstore->rgbn != nullptr)
+        VFreeZeroed(pstore->rgbn, static_cast<std::size_t>(pstore->cbn) * sizeof(BN));
+    pstore->rgbn = nullptr;
+    std::int32_t cbn = cbMax / static_cast<std::int32_t>(sizeof(BN));
     if (cbn < 1)
         cbn = 1;
     *pfCut = cbn > cbnMAX;
     if (*pfCut)
         cbn = cbnMAX;
-    cbnLimit = static_cast<std::int32_t>((3 * static_cast<std::int64_t>(cbn)) / 4);
-    cbnUsed = 0;
+    pstore->cbn = cbn;
+    pstore->cbnLimit = static_cast<std::int32_t>((3 * static_cast<std::int64_t>(cbn)) / 4);
+    pstore->cbnUsed = 0;
     *pcbAsked = static_cast<std::int32_t>(static_cast<std::int64_t>(cbn) * sizeof(BN));
     // The system's zero pages are empty slots already.
-    rgbn = static_cast<BN*>(PvAllocZeroed(static_cast<std::size_t>(cbn) * sizeof(BN)));
-    return rgbn != nullptr;
+    pstore->rgbn = static_cast<BN*>(PvAllocZeroed(static_cast<std::size_t>(cbn) * sizeof(BN)));
+    return pstore->rgbn != nullptr;
 }
 
-// Adds a key. Returns 0 when the store has now reached its fill limit.
+// Empties a store that already has its table.
+void VEmptyStore(STORE* pstore) {
+    if (pstore->cbnUsed > 0)
+        VZeroAgain(pstore->rgbn, static_cast<std::size_t>(pstore->cbn) * sizeof(BN));
+    pstore->cbnUsed = 0;
+}
+
+// Adds a key to the store being filled. Returns 0 when the store has now
+// reached its fill limit.
 int FInsertStore(HASHK hashk) {
     if (hashk == 0)
         return 1;  // would read as an empty slot; such a position is not kept
-    std::int32_t ibn = IbnHome(hashk);
-    for (std::int32_t cprobe = 0; cprobe < cbn; cprobe++) {
-        if (rgbn[ibn] == hashk)
+    STORE& store = *pstoreFill;
+    std::int32_t ibn = IbnHome(store, hashk);
+    for (std::int32_t cprobe = 0; cprobe < store.cbn; cprobe++) {
+        if (store.rgbn[ibn] == hashk)
             return 1;
-        if (rgbn[ibn] == 0) {
-            rgbn[ibn] = hashk;
-            cbnUsed++;
-            return cbnUsed < cbnLimit;
+        if (store.rgbn[ibn] == 0) {
+            store.rgbn[ibn] = hashk;
+            store.cbnUsed++;
+            return store.cbnUsed < store.cbnLimit;
         }
-        ibn = ibn + 1 == cbn ? 0 : ibn + 1;
+        ibn = ibn + 1 == store.cbn ? 0 : ibn + 1;
     }
     return 0;
 }
@@ -536,16 +556,27 @@ void VBookError(const char* szFile, int iLine, const char* szMessage) {
     VPrSendComment("Book error (%s, line %d) : %s.", szFile, iLine, szMessage);
 }
 
-int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
-    std::int32_t cbAsked = 0;
-    bool fCut = false;
-    const int fAllocated = FAllocStore(cbMax, &cbAsked, &fCut);
-    if (fCut && dmode == dmodeNONE)
-        VPrSendComment("%d bytes book memory (cut to the largest table)", static_cast<int>(cbAsked));
-    if (!fAllocated) {
-        VPrSendComment("Can't allocate book memory: %d bytes", static_cast<int>(cbAsked));
-        return 0;
-    }
+namespace {
+
+// The name of the book file: the one start-up was given, then the last one
+// compiled at run time.
+constexpr int cchBOOKFILE = 512;  // 511 characters
+char szBookFile[cchBOOKFILE];
+// A book is in the store (compiled at start-up or since).
+bool fBookCompiled;
+
+// The board a book named at run time is compiled on, so that the game's own
+// stays as it is.
+CON conCompile;
+
+void VNoteBookFile(const char* szFile) {
+    std::snprintf(szBookFile, sizeof szBookFile, "%s", szFile);
+}
+
+// Compiles the book file into the store being filled, which is empty;
+// prints it back in a dump mode. Returns 1 when the whole file was read in
+// normal mode; 0 after an error and always after a dump.
+int FCompileBook(CON* pcon, const char* szFile, int dmode) {
     std::unique_ptr<std::FILE, decltype(&std::fclose)> pfile(std::fopen(szFile, "r"), &std::fclose);
     if (!pfile) {
         VPrSendComment("Can't open book: \"%s\"", szFile);
@@ -587,18 +618,74 @@ int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
     }
     if (dmode != dmodeNONE)
         return 0;
-    VPrSendComment("%d book positions", static_cast<int>(cbnUsed));
+    VPrSendComment("%d book positions", static_cast<int>(pstoreFill->cbnUsed));
     return 1;
 }
 
+}  // namespace
+
+int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode) {
+    std::int32_t cbAsked = 0;
+    bool fCut = false;
+    fBookCompiled = false;
+    const int fAllocated = FAllocStore(&storeBook, cbMax, &cbAsked, &fCut);
+    if (fCut && dmode == dmodeNONE)
+        VPrSendComment("%d bytes book memory (cut to the largest table)", static_cast<int>(cbAsked));
+    if (!fAllocated) {
+        VPrSendComment("Can't allocate book memory: %d bytes", static_cast<int>(cbAsked));
+        return 0;
+    }
+    VNoteBookFile(szFile);
+    pstoreFill = &storeBook;
+    fBookCompiled = FCompileBook(pcon, szFile, dmode) != 0;
+    return fBookCompiled;
+}
+
+void VReserveBook(const char* szFile, std::int32_t cbMax) {
+    std::int32_t cbAsked = 0;
+    bool fCut = false;
+    if (!fBookCompiled) {
+        VNoteBookFile(szFile);
+        FAllocStore(&storeBook, cbMax, &cbAsked, &fCut);
+    }
+    FAllocStore(&storeSpare, cbMax, &cbAsked, &fCut);
+}
+
+int FRecompileBook(const char* szFile) {
+    if (szFile == nullptr)
+        szFile = szBookFile;
+    if (storeSpare.rgbn == nullptr) {
+        VPrSendComment("Can't allocate book memory: %d bytes",
+                       static_cast<int>(static_cast<std::int64_t>(storeSpare.cbn) * sizeof(BN)));
+        return 0;
+    }
+    char szFileKept[cchBOOKFILE];  // szFile may be the name kept here
+    std::snprintf(szFileKept, sizeof szFileKept, "%s", szFile);
+    VEmptyStore(&storeSpare);
+    pstoreFill = &storeSpare;
+    const int fCompiled = FCompileBook(&conCompile, szFileKept, dmodeNONE);
+    pstoreFill = &storeBook;
+    if (!fCompiled)
+        return 0;
+    std::swap(storeBook, storeSpare);
+    VNoteBookFile(szFileKept);
+    fBookCompiled = true;
+    return 1;
+}
+
+int FBookCompiled() { return fBookCompiled ? 1 : 0; }
+
+const char* SzBookFile() { return szBookFile; }
+
 bool FBnHashSet(HASHK hashk) {
-    if (rgbn == nullptr)
+    const STORE& store = storeBook;
+    if (store.rgbn == nullptr)
         return false;
-    std::int32_t ibn = IbnHome(hashk);
-    for (std::int32_t cprobe = 0; cprobe < cbn && rgbn[ibn] != 0; cprobe++) {
-        if (rgbn[ibn] == hashk)
+    std::int32_t ibn = IbnHome(store, hashk);
+    for (std::int32_t cprobe = 0; cprobe < store.cbn && store.rgbn[ibn] != 0; cprobe++) {
+        if (store.rgbn[ibn] == hashk)
             return true;
-        ibn = ibn + 1 == cbn ? 0 : ibn + 1;
+        ibn = ibn + 1 == store.cbn ? 0 : ibn + 1;
     }
     return false;
 }

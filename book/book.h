@@ -15,8 +15,27 @@ enum : int { dmodeNONE = 0, dmodeFULL = 1, dmodeCOMPACT = 2 };
 
 // Compiles the book file, printing it back in a dump mode. Returns 1 when the
 // whole file was read in normal mode; 0 after an error and always after a
-// dump.
+// dump. Start-up compiles its book this way, on the board of pcon.
 int FGenBook(CON* pcon, const char* szFile, std::int32_t cbMax, int dmode);
+
+// Start-up's second step for the book, after FGenBook or in its place when
+// the book is off: keeps the name of the book file (when no book was
+// compiled) and reserves a second store of the same budget, and the first
+// one when no book was compiled, for a book compiled at run time. Writes
+// nothing; the memory is the system's until a book is compiled into it.
+void VReserveBook(const char* szFile, std::int32_t cbMax);
+
+// Compiles a book at run time, szFile or (null) the book file named so far,
+// into the spare store, on a board of its own (the game's stays as it is).
+// When the whole file compiles, the new book takes the old one's place and
+// its file becomes the book file; otherwise the book in use stays as it was.
+// Writes the compiler's comments as start-up does. Returns 1 on success.
+int FRecompileBook(const char* szFile);
+
+// 1 when a book has been compiled (at start-up or since).
+int FBookCompiled();
+// The name of the book file: start-up's, or the last one compiled since.
+const char* SzBookFile();
 
 void VStrip(char* sz);
 void VBookError(const char* szFile, int iLine, const char* szMessage);

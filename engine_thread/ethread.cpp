@@ -287,6 +287,42 @@ static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
     return 0;
 }
 
+// "option SETTING [VALUE]": the settings of xboard's settings dialog and its
+// memory command, as the front end has checked them: "resign 0|1",
+// "usebook 0|1", "bookfile FILE" (the rest of the line), "memory MB",
+// "clearhash". Inside a search each is served in place: the flags the search
+// reads only at its start or end are set, and a change of the table or the
+// book is kept until the search has ended, so that no setting stops a think.
+static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int fThinking) {
+    const char* szSetting = argv[1];
+    const int iValue = argc > 2 ? IArg(argv[2]) : 0;
+    if (std::strcmp(szSetting, "resign") == 0) {
+        VPrSetResign(pcon, iValue);
+    } else if (std::strcmp(szSetting, "usebook") == 0) {
+        VPrUseBook(pcon, iValue, fThinking);
+    } else if (std::strcmp(szSetting, "memory") == 0) {
+        VPrMemory(pcon, iValue, fThinking);
+    } else if (std::strcmp(szSetting, "clearhash") == 0) {
+        VPrClearTables(pcon, fThinking);
+    } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {
+        // The rest of the line after the setting's word, inner spacing kept.
+        const char* pch = szLine;
+        for (int iword = 0; iword < 2; iword++) {
+            while (*pch == ' ')
+                pch++;
+            while (*pch != ' ' && *pch != '\0')
+                pch++;
+        }
+        while (*pch == ' ')
+            pch++;
+        VPrBookFile(pcon, pch, fThinking);
+    } else {
+        VErrorWb("internal error #4", szLine);
+    }
+    VSetReady();
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // The commands of the UCI front end. The interface keeps the game and sends
 // it whole before each search ("position" and "moves"); "go" searches it and
@@ -445,6 +481,7 @@ const ECMD rgecmd[] = {
     {"name", 2, 256, FEcmdOppName},
     {"rating", 3, 3, FEcmdRating},
     {"ics", 2, 2, FEcmdIcs},
+    {"option", 2, 256, FEcmdOption},
     {"position", 8, 8, FEcmdPosition},
     {"moves", 2, 256, FEcmdMoves},
     {"go", 11, 11, FEcmdGo},
@@ -534,6 +571,8 @@ void DwEngine(void* pv) {
             VPrAbort(pcon);
             phevLine->VSet();
         }
+        // A search the line ran has ended: the settings it kept take effect.
+        VPrApplyKeptSettings(pcon);
     }
 }
 

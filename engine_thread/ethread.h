@@ -21,10 +21,10 @@ struct ECMD {
     PFNECMD pfn;
 };
 
-// The engine command table: cecmdENGINE commands (the xboard front end's 24,
+// The engine command table: cecmdENGINE commands (the xboard front end's 25,
 // the UCI front end's 11 and "quit", the last line of both), ended by a row
 // without a command word.
-inline constexpr int cecmdENGINE = 36;
+inline constexpr int cecmdENGINE = 37;
 extern const ECMD rgecmd[];
 
 // The table the engine loop and the poll look lines up in: rgecmd unless
@@ -157,6 +157,22 @@ inline constexpr int cMbHASHMAX = 512;  // the largest table the doubling sizes
 int FPrResizeHash(CON* pcon, int cMb);
 void VPrClearHash(CON* pcon);
 void VPrSetOwnBook(CON* pcon, int f);
+
+// prot_e, for xboard's settings dialog ("option" lines). fThinking: the
+// line came inside a search. Resigning is read only after a search, the
+// book only before one: both are set at once. A new table size, clearing
+// the tables, a new book file, and switching on a book that start-up did
+// not compile are made at once between searches and kept otherwise, until
+// VPrApplyKeptSettings. A book that cannot be compiled is reported as an
+// error ("book unchanged", "book stays off") and the book in use stays.
+void VPrSetResign(CON* pcon, int f);
+void VPrUseBook(CON* pcon, int f, int fThinking);
+void VPrBookFile(CON* pcon, const char* szFile, int fThinking);
+void VPrMemory(CON* pcon, int cMb, int fThinking);
+void VPrClearTables(CON* pcon, int fThinking);
+// Makes the changes kept during a search, once it has ended: the engine loop
+// after each line, and the think driver before it ponders on its move.
+void VPrApplyKeptSettings(CON* pcon);
 
 struct STAT {  // status snapshot of a running search
     TM tmElapsed;

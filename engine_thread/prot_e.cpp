@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
@@ -298,3 +299,102 @@ void VPrClearHash(CON*) {
 }
 
 void VPrSetOwnBook(CON* pcon, int f) { pcon->fUseBook = f; }
+
+// ---------------------------------------------------------------------------
+// The settings of xboard's settings dialog
+
+namespace {
+
+constexpr int cchBOOKFILE = 512;  // 511 characters
+
+// The table and book changes that came during a search, made once it has
+// ended (engine thread only). cMb 0: no new size.
+struct KEPTSETTINGS {
+    int cMb;
+    bool fClearHash;
+    bool fBookFile;
+    char szBookFile[cchBOOKFILE];
+    bool fBookOn;
+};
+KEPTSETTINGS ksKept;
+
+// Switches the book on, compiling the book file first when no book has been
+// compiled; said so when it cannot, and the book stays off.
+void VBookOn(CON* pcon) {
+    if (!FBookCompiled() && !FRecompileBook(nullptr)) {
+        VErrorWb("book stays off", SzBookFile());
+        return;
+    }
+    pcon->fUseBook = 1;
+}
+
+// A new table for "memory", unless the table has the size it would make:
+// xboard sends the same "memory" before every game, and the table is kept
+// then (a new game clears it all the same).
+void VResizeForMemory(CON* pcon, int cMb) {
+    const int cMbHeld = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
+    std::uint64_t cbTable = cbMEGABYTE;  // the largest power of two that fits
+    while (2 * cbTable <= static_cast<std::uint64_t>(cMbHeld) * cbMEGABYTE)
+        cbTable *= 2;
+    if (static_cast<std::uint64_t>(CbucketHashe()) * cbBUCKET != cbTable)
+        FPrResizeHash(pcon, cMb);
+}
+
+void VBookFile(const char* szFile) {
+    if (!FRecompileBook(szFile))
+        VErrorWb("book unchanged", szFile);
+}
+
+}  // namespace
+
+void VPrSetResign(CON* pcon, int f) { pcon->fResign = f; }
+
+void VPrUseBook(CON* pcon, int f, int fThinking) {
+    if (!f) {
+        pcon->fUseBook = 0;
+        ksKept.fBookOn = false;
+    } else if (FBookCompiled()) {
+        pcon->fUseBook = 1;
+    } else if (fThinking) {
+        ksKept.fBookOn = true;
+    } else {
+        VBookOn(pcon);
+    }
+}
+
+void VPrBookFile(CON*, const char* szFile, int fThinking) {
+    if (!fThinking) {
+        VBookFile(szFile);
+        return;
+    }
+    ksKept.fBookFile = true;
+    std::snprintf(ksKept.szBookFile, sizeof ksKept.szBookFile, "%s", szFile);
+}
+
+void VPrMemory(CON* pcon, int cMb, int fThinking) {
+    if (fThinking)
+        ksKept.cMb = cMb;
+    else
+        VResizeForMemory(pcon, cMb);
+}
+
+void VPrClearTables(CON* pcon, int fThinking) {
+    if (fThinking)
+        ksKept.fClearHash = true;
+    else
+        VPrClearHash(pcon);
+}
+
+void VPrApplyKeptSettings(CON* pcon) {
+    if (ksKept.cMb == 0 && !ksKept.fClearHash && !ksKept.fBookFile && !ksKept.fBookOn)
+        return;
+    if (ksKept.cMb > 0)
+        VResizeForMemory(pcon, ksKept.cMb);
+    if (ksKept.fClearHash)
+        VPrClearHash(pcon);
+    if (ksKept.fBookFile)
+        VBookFile(ksKept.szBookFile);
+    if (ksKept.fBookOn)
+        VBookOn(pcon);
+    ksKept = KEPTSETTINGS{};
+}

@@ -137,6 +137,8 @@ int fUseBookUci = -1;
 bool fStarted = false;
 int cbHashUsed;
 int fUseBookUsed;
+int fResignUsed;
+char szBookFileUsed[cchBOOKFILE];
 
 // The settings file's values, the defaults where it has none.
 void VReadSettings(OPTIONS* popt) {
@@ -206,6 +208,21 @@ void VGetStartSettings(int* pcbHash, int* pfUseBook) {
     *pfUseBook = opt.fUseBook;
 }
 
+void VGetStartBookSettings(int* pfResign, int* pfUseBook, char* szBookFile, int cchBookFile) {
+    if (fStarted) {
+        *pfResign = fResignUsed;
+        *pfUseBook = fUseBookUsed;
+        std::snprintf(szBookFile, static_cast<std::size_t>(cchBookFile), "%s", szBookFileUsed);
+        return;
+    }
+    static OPTIONS opt;  // the main thread's, before start-up
+    VReadSettings(&opt);
+    VApplyUciSettings(&opt);
+    *pfResign = opt.fResign;
+    *pfUseBook = opt.fUseBook;
+    std::snprintf(szBookFile, static_cast<std::size_t>(cchBookFile), "%s", opt.szBookFile);
+}
+
 int FBookLoaded() { return fStarted && fUseBookUsed != 0; }
 
 CON* PconInitEngine(int argc, char** argv) {
@@ -231,11 +248,15 @@ CON* PconInitEngine(int argc, char** argv) {
     VInitMiddlegamePawnTable();
     if (pcon->fUseBook && !FGenBook(pcon, opt.szBookFile, opt.cbBook, opt.dmode))
         return nullptr;
+    // Room for a book named, or switched on, while the engine runs.
+    VReserveBook(opt.szBookFile, opt.cbBook);
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
         return nullptr;
     fStarted = true;
     cbHashUsed = opt.cbHash;
     fUseBookUsed = pcon->fUseBook;
+    fResignUsed = pcon->fResign;
+    std::snprintf(szBookFileUsed, sizeof szBookFileUsed, "%s", opt.szBookFile);
     VReseed();
     pcon->smode = smodeIdle;
     FInitCon(pcon, szSTARTFEN);

@@ -17,5 +17,9 @@ void VSetStartBook(int fUseBook);
 // before it has run, those it would use.
 void VGetStartSettings(int* pcbHash, int* pfUseBook);
 
+// Resigning, the book setting and the book file that start-up used, or,
+// before it has run, those it would use (for xboard's settings dialog).
+void VGetStartBookSettings(int* pfResign, int* pfUseBook, char* szBookFile, int cchBookFile);
+
 // 1 when start-up compiled the book, which can then be switched on and off.
 int FBookLoaded();

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "frontend/winboard.h"
+#include "frontend/xboption.h"
 #include "position/position.h"
 
 std::atomic<int> fUci{0};
@@ -180,6 +181,7 @@ int FPrSendFeatures(int (*pfnAfterFirst)()) {
         VSendToWinboard("feature %s", rgszFeature[i]);
     char szName[64];
     VSendToWinboard("feature myname=\"%s\"", VPrMyName(szName, sizeof szName));
+    VSendOptionFeatures();
     VSendToWinboard("feature done=1");
     return 1;
 }

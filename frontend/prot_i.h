@@ -122,8 +122,9 @@ void VPrBanner();
 // Writes the feature lines of protover 2: "done=0" first, then calls
 // pfnAfterFirst (which starts the engine when it is not running; its start-up
 // work runs while the GUI waits for done=1), then the other features, the
-// engine name and "done=1". Returns 0 without writing more when pfnAfterFirst
-// fails, else 1.
+// engine name, "memory=1" and the settings of xboard's dialog (xboption.h),
+// and "done=1". Returns 0 without writing more when pfnAfterFirst fails,
+// else 1.
 int FPrSendFeatures(int (*pfnAfterFirst)());
 
 inline constexpr char szENGINE_NAME[] = "Tolvex, Release 02 QX";

@@ -11,6 +11,7 @@
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
 #include "frontend/uci.h"
+#include "frontend/xboption.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
 
@@ -541,6 +542,20 @@ static int FCmdIcs(const char* szLine, char** argv, int argc) {
     return FCmdWholeLine(szLine, argv, argc);
 }
 
+// "option NAME=VALUE" (a name may hold blanks) and "memory N": the settings
+// of xboard's Engine Settings dialog (xboption.cpp).
+static int FCmdOption(const char* szLine, char**, int argc) {
+    Assert(argc >= 2);
+    VXbOption(szLine);
+    return 1;
+}
+
+static int FCmdMemory(const char* szLine, char** argv, int argc) {
+    Assert(argc == 2);
+    VXbMemory(szLine, argv[1]);
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The xboard command table: command word, whether the engine thread must run
 // before the handler, least and greatest token count (the command word
@@ -602,9 +617,11 @@ static const WBCMD rgwbcmd[] = {
     {"pause", 1, 0, 256, FCmdUnimplemented},
     {"resume", 1, 0, 256, FCmdUnimplemented},
     {"ics", 1, 2, 2, FCmdIcs},
+    {"option", 1, 2, 256, FCmdOption},
+    {"memory", 1, 2, 2, FCmdMemory},
     {nullptr, 0, 0, 0, nullptr},
 };
-static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 44 + 1);
+static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 46 + 1);
 
 // ---------------------------------------------------------------------------
 // The input loop
@@ -617,6 +634,7 @@ void VInitWinboardState() {
     fEngineStarted = 0;
     tmMyTime = tmCLOCKSTART;
     tmOppTime = tmCLOCKSTART;
+    VInitXbOptions();
 }
 
 // A bare coordinate move: second and fourth characters are digits.

@@ -263,6 +263,15 @@ void VFreeZeroed(void* pv, std::size_t cb) {
         munmap(pv, cb);
 }
 
+void VZeroAgain(void* pv, std::size_t cb) {
+    if (pv == nullptr)
+        return;
+    // A private anonymous mapping reads as zeros again once its pages have
+    // been given back; should the system refuse, the block is cleared here.
+    if (madvise(pv, cb, MADV_DONTNEED) != 0)
+        std::memset(pv, 0, cb);
+}
+
 // ---------------------------------------------------------------------------
 // Thread, output, exit
 

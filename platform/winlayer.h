@@ -60,6 +60,9 @@ void VGetProfileSzFile(const char* szFile, const char* szKey, const char* szDefa
 // first touched, which only such a table repays.
 void* PvAllocZeroed(std::size_t cb, bool fRandomAccess = false);
 void VFreeZeroed(void* pv, std::size_t cb);
+// Makes a block of PvAllocZeroed read as zeros again, giving its pages back
+// to the system, which supplies them anew when they are next touched.
+void VZeroAgain(void* pv, std::size_t cb);
 
 // Auto-reset event: one VSet releases one VWait or one FTest.
 class EVENT {

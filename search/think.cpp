@@ -407,6 +407,9 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
             pcon->smode = smodeIdle;
             return;
         }
+        // Between the engine's move and the pondering: the table and book
+        // changes the think kept take effect now, not after the opponent's move.
+        VPrApplyKeptSettings(pcon);
     }
 }
 

@@ -402,7 +402,8 @@ def game_of_offset(debug_games, offset):
 
 def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, games,
                time_options, openings_kind, openings_path, opening_count, gui,
-               ponder, deadline, protocol=2, log=None, on_game=None, tolvex_dir=None):
+               ponder, deadline, protocol=2, log=None, on_game=None, tolvex_dir=None,
+               xboard_options=()):
     """Runs one xboard match in workdir; returns the raw records of it. Each
     game that ends is handed at once to on_game(number, PGN record, debug-log
     record or None)."""
@@ -443,7 +444,7 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
         # Animation keeps xboard's event loop busy while the clocks run.
         "-animateMoving", "false",
         "-firstProtocolVersion", str(protocol),
-    ] + time_options
+    ] + time_options + list(xboard_options)
     for option in SOUND_OPTIONS:
         command += [option, ""]
     if not gui:
@@ -738,9 +739,10 @@ def report(summary, opponent_name, out=print):
 
 def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolvex_args=(),
          openings=None, openings_file=None, gui=True, ponder=True, jobs=1, timeout=None,
-         protocol=2, log=None, tolvex_dir=None):
+         protocol=2, log=None, tolvex_dir=None, xboard_options=()):
     """Plays the whole match (in jobs parallel xboards) and returns the summary.
-    log(text) is told of each game as it ends (default: printed at once)."""
+    log(text) is told of each game as it ends (default: printed at once);
+    xboard_options are further arguments for xboard."""
     log = log or say
     workdir = Path(workdir)
     workdir.mkdir(parents=True, exist_ok=True)
@@ -808,7 +810,7 @@ def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolv
                 raw = run_xboard(jobdir, display, tolvex, tolvex_args, opponent, opponent_dir,
                                  job_games, time_options, kind, path,
                                  len(job_names) if job_names else 0, gui, ponder, deadline,
-                                 protocol, log, on_game, tolvex_dir)
+                                 protocol, log, on_game, tolvex_dir, xboard_options)
                 a = analyse(raw, job_games, job_names)
                 for g in a["games"]:
                     g["number"] = match_number(g["number"])

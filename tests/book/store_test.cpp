@@ -1,4 +1,5 @@
 // store_test.cpp: book moves: the bk listing and the move choice of a think.
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +176,69 @@ TEST_F(StoreTest, RepetitionFilter) {
     EXPECT_EQ(SzBk(), " Ng8\n\n");
     EXPECT_EQ(BookMove().f, 0);
     EXPECT_EQ(pcon->game.ccm, 3);
+}
+
+// A book named at run time: compiled on a board of its own into the spare
+// store, it takes the book's place only when the whole file compiles; the
+// book in use (and the game's position) stay as they were otherwise. The
+// stores take turns: the keys of a book given up are gone.
+TEST_F(StoreTest, BookCompiledAtRunTime) {
+    ASSERT_EQ(Compile("1. e4 e5\n").f, 1);
+    VReserveBook(szPath.c_str(), cbDEFAULTBOOK);
+    Play("d2d4 d7d5");
+    const std::string szOther = (dir / "other.opn").string();
+    std::ofstream(szOther) << "1. d4 d5 2. c4\n";
+    const std::string szBroken = (dir / "broken.opn").string();
+    std::ofstream(szBroken) << "1. Nf3 Nf6\n2. Ke3\n";
+    struct RUN {
+        std::string szFile;  // empty: the book file named so far
+        int f;
+        std::string szOut;
+        std::string szBookFile;
+        std::string szBkStart;  // bk in the start position after it
+    } rgrun[] = {
+        {szOther, 1, "# 3 book positions\n", szOther, " d4\n\n"},
+        {(dir / "missing.opn").string(), 0, "# Can't open book: \"" + (dir / "missing.opn").string() + "\"\n",
+         szOther, " d4\n\n"},
+        {szBroken, 0, "# Book error (" + szBroken + ", line 2) : Illegal move for white, token 2 on line.\n",
+         szOther, " d4\n\n"},
+        {szPath, 1, "# 2 book positions\n", szPath, " e4\n\n"},
+        {szOther, 1, "# 3 book positions\n", szOther, " d4\n\n"},
+        {"", 1, "# 3 book positions\n", szOther, " d4\n\n"},
+    };
+    for (const RUN& run : rgrun) {
+        SCOPED_TRACE(run.szFile);
+        ::testing::internal::CaptureStdout();
+        const int f = FRecompileBook(run.szFile.empty() ? nullptr : run.szFile.c_str());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), run.szOut);
+        EXPECT_EQ(f, run.f);
+        EXPECT_EQ(SzBookFile(), run.szBookFile);
+        EXPECT_EQ(pcon->game.ccm, 2);  // the game is untouched
+        EXPECT_TRUE(FPositionOk(pcon, PsteRoot(pcon)));
+        Play("");
+        EXPECT_EQ(SzBk(), run.szBkStart);
+        Play("d2d4 d7d5");
+    }
+    EXPECT_EQ(FBookCompiled(), 1);
+}
+
+// Start-up with the book off keeps the book file's name and reserves both
+// stores: the first book compiled at run time is the book.
+TEST_F(StoreTest, BookFirstCompiledAtRunTime) {
+    ASSERT_EQ(Compile("1. g4\n").f, 1);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(FGenBook(pcon, (dir / "missing.opn").c_str(), cbDEFAULTBOOK, dmodeNONE), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(FBookCompiled(), 0);
+    WriteBook("1. c4\n");
+    VReserveBook(szPath.c_str(), cbDEFAULTBOOK);
+    Play("");
+    EXPECT_EQ(SzBk(), "\n");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(FRecompileBook(nullptr), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "# 1 book positions\n");
+    EXPECT_EQ(SzBookFile(), szPath);
+    EXPECT_EQ(SzBk(), " c4\n\n");
 }
 
 }  // namespace

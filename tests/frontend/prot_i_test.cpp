@@ -35,7 +35,9 @@ TEST(ProtocolLines, MyNameFitsTheCallersBuffer) {
 }
 
 // The engine starts between done=0 and the other features (its start-up
-// comments come there); when it cannot start, nothing more is written.
+// comments come there); when it cannot start, nothing more is written. The
+// settings come last, before done=1; with no settings file beside the test
+// and no engine started, with their defaults.
 TEST(Features, EngineStartsRightAfterDoneZero) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(FPrSendFeatures([] {
@@ -58,6 +60,11 @@ TEST(Features, EngineStartsRightAfterDoneZero) {
               "feature analyze=1\n"
               "feature ics=1\n"
               "feature myname=\"Tolvex, Release 02 QX\"\n"
+              "feature memory=1\n"
+              "feature option=\"Resign -check 1\"\n"
+              "feature option=\"Use book -check 1\"\n"
+              "feature option=\"Book file -file tolvex.opn\"\n"
+              "feature option=\"Clear Hash -button\"\n"
               "feature done=1\n");
 
     testing::internal::CaptureStdout();

@@ -127,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pb, std::size_t cb) {
     VSendToEngine("abort");
     VSendToEngine("abort");
     VSendToEngine("abort");
+    // A table that "memory" made large would have every later input's "new"
+    // clear all of it: back to the smallest that "memory" makes.
+    if (CbucketHashe() > static_cast<std::uint32_t>(cbMEGABYTE / cbBUCKET))
+        VLine("memory 1");
     VSyncOutput();
     std::lock_guard lk(watch.mtx);
     if (!watch.szFault.empty()) {
