@@ -304,6 +304,8 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
         VPrMemory(pcon, iValue, fThinking);
     } else if (std::strcmp(szSetting, "clearhash") == 0) {
         VPrClearTables(pcon, fThinking);
+    } else if (std::strcmp(szSetting, "multipv") == 0) {
+        VPrSetLines(pcon, iValue);  // from the next search on
     } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {
         // The rest of the line after the setting's word, inner spacing kept.
         const char* pch = szLine;

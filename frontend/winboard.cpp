@@ -546,7 +546,9 @@ static int FCmdIcs(const char* szLine, char** argv, int argc) {
 // of xboard's Engine Settings dialog (xboption.cpp).
 static int FCmdOption(const char* szLine, char**, int argc) {
     Assert(argc >= 2);
-    VXbOption(szLine);
+    // A new number of lines shows in the analysis at once: it starts again.
+    if (VXbOption(szLine) && fAnalyze)
+        VSendToEngine("analyze");
     return 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine_thread/ethread.h"
 #include "frontend/engine.h"
+#include "position/position.h"
 
 namespace {
 
@@ -17,30 +18,37 @@ constexpr int cchBOOKFILE = 512;  // 511 characters, as the BookFile setting
 constexpr int cchMESSAGE = 96;    // an error's type
 
 // Kinds of control in xboard's dialog.
-enum : int { xokCHECK, xokFILE, xokBUTTON };
+enum : int { xokCHECK, xokFILE, xokBUTTON, xokSPIN };
 
 // The values as the interface last set them; start-up's until then.
 bool fValuesKnown;
 int fResignSet;
 int fUseBookSet;
 char szBookFileSet[cchBOOKFILE];
+int cpvlSet = 1;
 
 // A setting: its name in the dialog, its kind, the engine line's word for
-// it, and where its value is kept (a check's in pf, a file's in sz).
+// it, and where its value is kept (a check's or a spin's in pf, a file's in
+// sz); a spin's range.
 struct XBOPTION {
     const char* szName;
     int xok;
     const char* szSetting;
     int* pf;
     char* sz;
+    int iMin;
+    int iMax;
 };
 
+// MultiPV: the lines an analysis shows (a game's own moves are searched
+// with one).
 const XBOPTION rgxbopt[] = {
-    {"Resign", xokCHECK, "resign", &fResignSet, nullptr},
-    {"Use book", xokCHECK, "usebook", &fUseBookSet, nullptr},
-    {"Book file", xokFILE, "bookfile", nullptr, szBookFileSet},
-    {"Clear Hash", xokBUTTON, "clearhash", nullptr, nullptr},
-    {nullptr, 0, nullptr, nullptr, nullptr},
+    {"Resign", xokCHECK, "resign", &fResignSet, nullptr, 0, 1},
+    {"Use book", xokCHECK, "usebook", &fUseBookSet, nullptr, 0, 1},
+    {"Book file", xokFILE, "bookfile", nullptr, szBookFileSet, 0, 0},
+    {"Clear Hash", xokBUTTON, "clearhash", nullptr, nullptr, 0, 0},
+    {"MultiPV", xokSPIN, "multipv", &cpvlSet, nullptr, 1, cpvlMAX},
+    {nullptr, 0, nullptr, nullptr, nullptr, 0, 0},
 };
 
 void VKnowValues() {
@@ -88,7 +96,10 @@ void VBadValue(const XBOPTION& xbopt, const char* szLine) {
 
 }  // namespace
 
-void VInitXbOptions() { fValuesKnown = false; }
+void VInitXbOptions() {
+    fValuesKnown = false;
+    cpvlSet = 1;
+}
 
 void VSendOptionFeatures() {
     VKnowValues();
@@ -98,12 +109,15 @@ void VSendOptionFeatures() {
             VSendToWinboard("feature option=\"%s -check %d\"", pxbopt->szName, *pxbopt->pf);
         else if (pxbopt->xok == xokFILE)
             VSendToWinboard("feature option=\"%s -file %s\"", pxbopt->szName, pxbopt->sz);
+        else if (pxbopt->xok == xokSPIN)
+            VSendToWinboard("feature option=\"%s -spin %d %d %d\"", pxbopt->szName, *pxbopt->pf,
+                            pxbopt->iMin, pxbopt->iMax);
         else
             VSendToWinboard("feature option=\"%s -button\"", pxbopt->szName);
     }
 }
 
-void VXbOption(const char* szLine) {
+int VXbOption(const char* szLine) {
     VKnowValues();
     const char* pchName = PchAfterCommand(szLine);
     const char* pchEqual = std::strchr(pchName, '=');
@@ -115,33 +129,41 @@ void VXbOption(const char* szLine) {
         pxbopt++;
     if (pxbopt->szName == nullptr) {
         VErrorWb("unknown option", szLine);
-        return;
+        return 0;
     }
     if (pxbopt->xok == xokBUTTON) {
         if (pchEqual != nullptr) {
             VBadValue(*pxbopt, szLine);
-            return;
+            return 0;
         }
         VSendToEngine("option %s", pxbopt->szSetting);
-        return;
+        return 0;
     }
     char szValue[cchBOOKFILE];
     if (pchEqual == nullptr ||
         !FCopyTrimmed(pchEqual + 1, pchEqual + std::strlen(pchEqual), szValue, sizeof szValue) ||
         szValue[0] == '\0') {
         VBadValue(*pxbopt, szLine);
-        return;
+        return 0;
     }
     if (pxbopt->xok == xokCHECK) {
         if (std::strcmp(szValue, "0") != 0 && std::strcmp(szValue, "1") != 0) {
             VBadValue(*pxbopt, szLine);
-            return;
+            return 0;
         }
         *pxbopt->pf = szValue[0] - '0';
+    } else if (pxbopt->xok == xokSPIN) {
+        const long l = LReadNumber(szValue);
+        if (szValue[std::strspn(szValue, "0123456789")] != '\0' || l < pxbopt->iMin || l > pxbopt->iMax) {
+            VBadValue(*pxbopt, szLine);
+            return 0;
+        }
+        *pxbopt->pf = static_cast<int>(l);
     } else {
         std::snprintf(pxbopt->sz, cchBOOKFILE, "%s", szValue);
     }
     VSendToEngine("option %s %s", pxbopt->szSetting, szValue);
+    return pxbopt->xok == xokSPIN;
 }
 
 void VXbMemory(const char* szLine, const char* szMb) {

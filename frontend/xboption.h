@@ -14,8 +14,9 @@ void VSendOptionFeatures();
 // "option NAME=VALUE", or "option NAME" for a button: the whole input line.
 // A known name with a good value becomes an engine line ("option resign 0",
 // "option bookfile F", ...); a bad name or value is refused with an error
-// line and changes nothing.
-void VXbOption(const char* szLine);
+// line and changes nothing. Returns 1 when the setting changes what an
+// analysis shows (MultiPV: its number of lines), else 0.
+int VXbOption(const char* szLine);
 
 // "memory N": N megabytes for the main table, which becomes the largest
 // table of a power-of-two size that fits (held to 1 to 512 MB). A value

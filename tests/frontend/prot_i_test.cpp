@@ -65,6 +65,7 @@ TEST(Features, EngineStartsRightAfterDoneZero) {
               "feature option=\"Use book -check 1\"\n"
               "feature option=\"Book file -file tolvex.opn\"\n"
               "feature option=\"Clear Hash -button\"\n"
+              "feature option=\"MultiPV -spin 1 1 32\"\n"
               "feature done=1\n");
 
     testing::internal::CaptureStdout();
