@@ -21,16 +21,22 @@
 
 // ---------------------------------------------------------------------------
 // The engine command table. Rows: command word, least and greatest token
-// count (the command word included), handler. Looked up top to bottom by
-// exact comparison; ended by a row without a command word. The handlers are
-// defined above the table, here, as they are added.
-
-// Each handler sets hevReady (VSetReady) exactly once on every path that
-// returns 0, after it is done with the position; "think" and "analyze" set it
-// after applying their move and before the search starts. Inside a search a
-// handler either serves its command in place or returns 1 (without setting
-// hevReady) to have the search stop and the line run again at top level.
-
+// count (the command word included), the row's contract, handler. Looked up
+// top to bottom by exact comparison; ended by a row without a command word.
+// The handlers are defined above the table, here, as they are added.
+//
+// The contract, which FRunEngineLine keeps for every row:
+// - "top level only": inside a search the line stops the search, to run
+//   again at top level (the handler is not called in the search); other
+//   rows' handlers are called in the search too (fThinking = 1), where they
+//   serve the command in place or, for some lines only, return 1 to stop
+//   the search in the same way.
+// - "sets ready": the handler sets hevReady itself, on every path that
+//   returns 0: a handler that starts a search ("think", "analyze", "go")
+//   sets it after applying its move and before the search starts, so that
+//   the front end can post lines during the search. For every other row
+//   hevReady is set when the handler returns 0, once it is done with the
+//   position. A handler that returns 1 leaves it unset.
 
 static int IArg(const char* sz) { return static_cast<int>(LReadNumber(sz)); }
 
@@ -45,9 +51,7 @@ static void VRefuseMove(const CON* pcon, const char* szMove) {
         VIllegalMove(szMove);
 }
 
-static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int) {
     char szFen[cchFEN];
     const int cch = std::snprintf(szFen, sizeof szFen, "%s %s %s %s %s %s", argv[1], argv[2],
                                   argv[3], argv[4], argv[5], argv[6]);
@@ -56,7 +60,6 @@ static int FEcmdSetboard(CON* pcon, const char*, char** argv, int, int fThinking
     fValidPosition = FPrSetboard(pcon, cch < static_cast<int>(sizeof szFen) ? szFen : "");
     if (!fValidPosition)
         VPrIllegalPosition();
-    VSetReady();
     return 0;
 }
 
@@ -96,39 +99,29 @@ static int FEcmdThink(CON* pcon, const char*, char** argv, int argc, int fThinki
     return 0;
 }
 
-static int FEcmdMove(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdMove(CON* pcon, const char*, char** argv, int, int) {
     if (!fValidPosition)
         VIllegalMove(argv[1]);
     else if (!FPrAdvance(pcon, argv[1]))
         VRefuseMove(pcon, argv[1]);
-    VSetReady();
     return 0;
 }
 
-static int FEcmdRemove(CON* pcon, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdRemove(CON* pcon, const char*, char**, int, int) {
     if (fValidPosition) {
         VPrUndoMove(pcon);
         VPrUndoMove(pcon);
     }
-    VSetReady();
     return 0;
 }
 
-static int FEcmdAbort(CON*, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
-    VSetReady();
+static int FEcmdAbort(CON*, const char*, char**, int, int) {
     return 0;
 }
 
 static int FEcmdHint(CON* pcon, const char*, char**, int, int fThinking) {
     if (fThinking)
         VPrHint(pcon);
-    VSetReady();
     return 0;
 }
 
@@ -139,13 +132,10 @@ static int FEcmdBk(CON* pcon, const char*, char**, int, int fThinking) {
     if (!fThinking && fValidPosition)
         VPrBk(pcon);
     VPrSendBookEnd();
-    VSetReady();
     return 0;
 }
 
-static int FEcmdAnalyze(CON* pcon, const char*, char** argv, int argc, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdAnalyze(CON* pcon, const char*, char** argv, int argc, int) {
     if (!FApplyOptionalMove(pcon, argc > 1 ? argv[1] : nullptr)) {
         VSetReady();
         return 0;
@@ -158,82 +148,57 @@ static int FEcmdAnalyze(CON* pcon, const char*, char** argv, int argc, int fThin
 
 static int FEcmdPost(CON* pcon, const char*, char**, int, int) {
     pcon->fPost = 1;
-    VSetReady();
     return 0;
 }
 
 static int FEcmdNoPost(CON* pcon, const char*, char**, int, int) {
     VPrSetPost(pcon, 0);
-    VSetReady();
     return 0;
 }
 
-static int FEcmdLevel(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdLevel(CON* pcon, const char*, char** argv, int, int) {
     VSetTimeControl(pcon, IArg(argv[1]), IArg(argv[2]), IArg(argv[3]));
-    VSetReady();
     return 0;
 }
 
 static int FEcmdMovenow(CON* pcon, const char*, char**, int, int fThinking) {
     if (fThinking)
         VPrMoveNow(pcon);
-    VSetReady();
     return 0;
 }
 
 static int FEcmdDraw(CON* pcon, const char*, char**, int, int) {
     VPrDrawOffered(pcon);
-    VSetReady();
     return 0;
 }
 
-static int FEcmdUndo(CON* pcon, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdUndo(CON* pcon, const char*, char**, int, int) {
     if (fValidPosition)
         VPrUndoMove(pcon);
-    VSetReady();
     return 0;
 }
 
-static int FEcmdPonder(CON* pcon, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdPonder(CON* pcon, const char*, char**, int, int) {
     pcon->fPonder = 1;
-    VSetReady();
     return 0;
 }
 
-static int FEcmdNoponder(CON* pcon, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdNoponder(CON* pcon, const char*, char**, int, int) {
     pcon->fPonder = 0;
-    VSetReady();
     return 0;
 }
 
-static int FEcmdResult(CON*, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
-    VSetReady();
+static int FEcmdResult(CON*, const char*, char**, int, int) {
     return 0;
 }
 
-static int FEcmdSt(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdSt(CON* pcon, const char*, char** argv, int, int) {
     VPrSetTimeControl(pcon, 1, IArg(argv[1]), 0);
-    VSetReady();
     return 0;
 }
 
-static int FEcmdSd(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdSd(CON* pcon, const char*, char** argv, int, int) {
     pcon->plyMax = IArg(argv[1]);
-    VSetReady();
     return 0;
 }
 
@@ -246,14 +211,12 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
                         static_cast<unsigned long long>(stat.cnode), stat.plyIter, stat.ccmLeft,
                         stat.ccmRoot, stat.szCmRoot);
     }
-    VSetReady();
     return 0;
 }
 
 static int FEcmdComputer(CON*, const char*, char**, int, int fThinking) {
     if (!fThinking)
         VPrSendComment("Opponent is a computer.");
-    VSetReady();
     return 0;
 }
 
@@ -269,21 +232,18 @@ static int FEcmdOppName(CON*, const char* szLine, char**, int, int fThinking) {
             pch++;
         VPrSendComment("Opponent is: %s", pch);
     }
-    VSetReady();
     return 0;
 }
 
 static int FEcmdRating(CON* pcon, const char*, char** argv, int, int fThinking) {
     if (!fThinking)
         VPrRating(pcon, LReadNumber(argv[1]), LReadNumber(argv[2]));
-    VSetReady();
     return 0;
 }
 
 static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
     if (!fThinking && std::strcmp(argv[1], "-") != 0)
         VPrIcs(pcon, argv[1]);
-    VSetReady();
     return 0;
 }
 
@@ -321,7 +281,6 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
     } else {
         VErrorWb("internal error #4", szLine);
     }
-    VSetReady();
     return 0;
 }
 
@@ -334,31 +293,23 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
 
 // "position N f1 .. f6": the FEN's six fields, and the number of moves the
 // "moves" lines after it bring.
-static int FEcmdPosition(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdPosition(CON* pcon, const char*, char** argv, int, int) {
     char szFen[cchFEN];
     const int cch = std::snprintf(szFen, sizeof szFen, "%s %s %s %s %s %s", argv[2], argv[3],
                                   argv[4], argv[5], argv[6], argv[7]);
     VPrPositionStart(pcon, cch < static_cast<int>(sizeof szFen) ? szFen : "", IArg(argv[1]));
-    VSetReady();
     return 0;
 }
 
-static int FEcmdMoves(CON* pcon, const char*, char** argv, int argc, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdMoves(CON* pcon, const char*, char** argv, int argc, int) {
     VPrPositionMoves(pcon, argv + 1, argc - 1);
-    VSetReady();
     return 0;
 }
 
 // "go MODE WTIME BTIME WINC BINC MOVESTOGO MOVETIME DEPTH NODES MATE", MODE
 // one of "think", "infinite", "ponder"; -1 for what the interface did not
 // give. The root moves of "searchmoves" lines before it limit the search.
-static int FEcmdGo(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdGo(CON* pcon, const char*, char** argv, int, int) {
     if (!fValidPosition) {
         VPrForgetSearchMoves(pcon);
         VPrSendComment("no position to search: the last one was refused");
@@ -385,49 +336,36 @@ static int FEcmdGo(CON* pcon, const char*, char** argv, int, int fThinking) {
 static int FEcmdStop(CON* pcon, const char*, char**, int, int fThinking) {
     if (fThinking)
         VPrStop(pcon);
-    VSetReady();
     return 0;
 }
 
 static int FEcmdPonderhit(CON* pcon, const char*, char**, int, int fThinking) {
     if (fThinking)
         FPrUciPonderHit(pcon);
-    VSetReady();
     return 0;
 }
 
-static int FEcmdHash(CON* pcon, const char*, char** argv, int, int fThinking) {
-    if (fThinking)
-        return 1;  // the table is resized only between searches
+// The table is resized only between searches.
+static int FEcmdHash(CON* pcon, const char*, char** argv, int, int) {
     FPrResizeHash(pcon, IArg(argv[1]));
-    VSetReady();
     return 0;
 }
 
-static int FEcmdClearhash(CON* pcon, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdClearhash(CON* pcon, const char*, char**, int, int) {
     VPrClearHash(pcon);
-    VSetReady();
     return 0;
 }
 
 // "searchmoves M1 M2 ...": root moves for the next "go".
-static int FEcmdSearchmoves(CON* pcon, const char*, char** argv, int argc, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdSearchmoves(CON* pcon, const char*, char** argv, int argc, int) {
     VPrAddSearchMoves(pcon, argv + 1, argc - 1);
-    VSetReady();
     return 0;
 }
 
 // "noposition": the interface's last position was refused whole; until it
 // sends one that is accepted, there is nothing to search.
-static int FEcmdNoposition(CON*, const char*, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+static int FEcmdNoposition(CON*, const char*, char**, int, int) {
     fValidPosition = 0;
-    VSetReady();
     return 0;
 }
 
@@ -435,7 +373,6 @@ static int FEcmdNoposition(CON*, const char*, char**, int, int fThinking) {
 // search keeps its lines.
 static int FEcmdMultipv(CON* pcon, const char*, char** argv, int, int) {
     VPrSetLines(pcon, IArg(argv[1]));
-    VSetReady();
     return 0;
 }
 
@@ -447,56 +384,55 @@ static int FEcmdMultipv(CON* pcon, const char*, char** argv, int, int) {
 static int FEcmdQuit(CON*, const char*, char**, int, int fThinking) {
     if (fThinking && fUci.load(std::memory_order_relaxed))
         return 1;
-    VSetReady();
     return 0;
 }
 
 // The book is consulted only at the start of a search: served in place.
 static int FEcmdOwnbook(CON* pcon, const char*, char** argv, int, int) {
     VPrSetOwnBook(pcon, IArg(argv[1]) != 0);
-    VSetReady();
     return 0;
 }
 
 const ECMD rgecmd[] = {
-    {"setboard", 7, 7, FEcmdSetboard},
-    {"think", 3, 4, FEcmdThink},
-    {"move", 2, 2, FEcmdMove},
-    {"remove", 1, 1, FEcmdRemove},
-    {"abort", 1, 1, FEcmdAbort},
-    {"hint", 1, 1, FEcmdHint},
-    {"bk", 1, 1, FEcmdBk},
-    {"analyze", 1, 2, FEcmdAnalyze},
-    {"post", 1, 1, FEcmdPost},
-    {"nopost", 1, 1, FEcmdNoPost},
-    {"level", 4, 4, FEcmdLevel},
-    {"movenow", 1, 1, FEcmdMovenow},
-    {"draw", 1, 1, FEcmdDraw},
-    {"undo", 1, 1, FEcmdUndo},
-    {"ponder", 1, 1, FEcmdPonder},
-    {"noponder", 1, 1, FEcmdNoponder},
-    {"result", 1, 256, FEcmdResult},
-    {"st", 2, 2, FEcmdSt},
-    {"sd", 2, 2, FEcmdSd},
-    {"status", 1, 1, FEcmdStatus},
-    {"computer", 1, 1, FEcmdComputer},
-    {"name", 2, 256, FEcmdOppName},
-    {"rating", 3, 3, FEcmdRating},
-    {"ics", 2, 2, FEcmdIcs},
-    {"option", 2, 256, FEcmdOption},
-    {"position", 8, 8, FEcmdPosition},
-    {"moves", 2, 256, FEcmdMoves},
-    {"go", 11, 11, FEcmdGo},
-    {"stop", 1, 1, FEcmdStop},
-    {"ponderhit", 1, 1, FEcmdPonderhit},
-    {"hash", 2, 2, FEcmdHash},
-    {"clearhash", 1, 1, FEcmdClearhash},
-    {"ownbook", 2, 2, FEcmdOwnbook},
-    {"searchmoves", 2, 256, FEcmdSearchmoves},
-    {"noposition", 1, 1, FEcmdNoposition},
-    {"multipv", 2, 2, FEcmdMultipv},
-    {"quit", 1, 1, FEcmdQuit},
-    {nullptr, 0, 0, nullptr},
+    // command         tokens   top level only, sets ready, handler
+    {"setboard",     7, 7,     1, 0, FEcmdSetboard},
+    {"think",        3, 4,     0, 1, FEcmdThink},
+    {"move",         2, 2,     1, 0, FEcmdMove},
+    {"remove",       1, 1,     1, 0, FEcmdRemove},
+    {"abort",        1, 1,     1, 0, FEcmdAbort},
+    {"hint",         1, 1,     0, 0, FEcmdHint},
+    {"bk",           1, 1,     0, 0, FEcmdBk},
+    {"analyze",      1, 2,     1, 1, FEcmdAnalyze},
+    {"post",         1, 1,     0, 0, FEcmdPost},
+    {"nopost",       1, 1,     0, 0, FEcmdNoPost},
+    {"level",        4, 4,     1, 0, FEcmdLevel},
+    {"movenow",      1, 1,     0, 0, FEcmdMovenow},
+    {"draw",         1, 1,     0, 0, FEcmdDraw},
+    {"undo",         1, 1,     1, 0, FEcmdUndo},
+    {"ponder",       1, 1,     1, 0, FEcmdPonder},
+    {"noponder",     1, 1,     1, 0, FEcmdNoponder},
+    {"result",       1, 256,   1, 0, FEcmdResult},
+    {"st",           2, 2,     1, 0, FEcmdSt},
+    {"sd",           2, 2,     1, 0, FEcmdSd},
+    {"status",       1, 1,     0, 0, FEcmdStatus},
+    {"computer",     1, 1,     0, 0, FEcmdComputer},
+    {"name",         2, 256,   0, 0, FEcmdOppName},
+    {"rating",       3, 3,     0, 0, FEcmdRating},
+    {"ics",          2, 2,     0, 0, FEcmdIcs},
+    {"option",       2, 256,   0, 0, FEcmdOption},
+    {"position",     8, 8,     1, 0, FEcmdPosition},
+    {"moves",        2, 256,   1, 0, FEcmdMoves},
+    {"go",           11, 11,   1, 1, FEcmdGo},
+    {"stop",         1, 1,     0, 0, FEcmdStop},
+    {"ponderhit",    1, 1,     0, 0, FEcmdPonderhit},
+    {"hash",         2, 2,     1, 0, FEcmdHash},
+    {"clearhash",    1, 1,     1, 0, FEcmdClearhash},
+    {"ownbook",      2, 2,     0, 0, FEcmdOwnbook},
+    {"searchmoves",  2, 256,   1, 0, FEcmdSearchmoves},
+    {"noposition",   1, 1,     1, 0, FEcmdNoposition},
+    {"multipv",      2, 2,     0, 0, FEcmdMultipv},
+    {"quit",         1, 1,     0, 0, FEcmdQuit},
+    {nullptr, 0, 0, 0, 0, nullptr},
 };
 static_assert(sizeof rgecmd / sizeof rgecmd[0] == cecmdENGINE + 1);
 
@@ -559,7 +495,13 @@ int FRunEngineLine(CON* pcon, const char* szLine, int fThinking) {
         VSetReady();
         return 0;
     }
-    return pecmd->pfn(pcon, szWhole, argv, argc, fThinking);
+    if (fThinking && pecmd->fTopOnly)
+        return 1;
+    if (pecmd->pfn(pcon, szWhole, argv, argc, fThinking))
+        return 1;
+    if (!pecmd->fSetsReady)
+        VSetReady();
+    return 0;
 }
 
 void DwEngine(void* pv) {

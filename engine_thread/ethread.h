@@ -10,14 +10,20 @@ struct CON;
 
 // Engine command handler: context, unsplit line, tokens, token count, and
 // fThinking (1 when called from inside a search). Returns 0 when the line has
-// been dealt with (and hevReady set), nonzero (only inside a search) to have
-// the search stop and the line run again at top level.
+// been dealt with, nonzero (only inside a search) to have the search stop and
+// the line run again at top level.
 using PFNECMD = int (*)(CON* pcon, const char* szLine, char** argv, int argc, int fThinking);
 
+// A row of the engine command table: the command word, its least and
+// greatest token count, and the row's contract (ethread.cpp): fTopOnly, the
+// line stops a search to run at top level; fSetsReady, the handler sets
+// hevReady itself (else the table does when the handler has returned 0).
 struct ECMD {
     const char* sz;
     int cszMin;
     int cszMax;
+    int fTopOnly;
+    int fSetsReady;
     PFNECMD pfn;
 };
 

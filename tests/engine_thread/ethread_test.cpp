@@ -30,15 +30,12 @@ int FEcmdHold(CON*, const char* szLine, char**, int, int) {
     fHoldEntered = true;
     while (!fHoldRelease)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    VSetReady();
     return 0;
 }
 
 // Stands for a think: frees the mailbox, then "searches", polling for lines,
 // until a line stops it.
-int FEcmdSearch(CON* pcon, const char* szLine, char**, int, int fThinking) {
-    if (fThinking)
-        return 1;
+int FEcmdSearch(CON* pcon, const char* szLine, char**, int, int) {
     recorder::VRecord(szLine);
     pcon->fAbort = 0;
     VSetReady();
@@ -48,21 +45,20 @@ int FEcmdSearch(CON* pcon, const char* szLine, char**, int, int fThinking) {
     return 0;
 }
 
-// Stops a search and runs again at top level.
+// Stops a search and runs again at top level (a handler that decides so
+// itself, called in the search).
 int FEcmdStop(CON*, const char* szLine, char**, int, int fThinking) {
     recorder::VRecord(fThinking ? std::string(szLine) + " [thinking]" : std::string(szLine));
-    if (fThinking)
-        return 1;
-    VSetReady();
-    return 0;
+    return fThinking ? 1 : 0;
 }
 
+// A row that is top level only: in the search its handler is not called.
 const ECMD rgecmdTest[] = {
-    {"a", 1, 256, recorder::FEcmdRecord},    {"b", 1, 256, recorder::FEcmdRecord},
-    {"post", 1, 1, recorder::FEcmdRecord},   {"pair", 2, 2, recorder::FEcmdRecord},
-    {"hold", 1, 1, FEcmdHold},               {"search", 1, 1, FEcmdSearch},
-    {"stop", 1, 1, FEcmdStop},               {"sync", 1, 1, recorder::FEcmdRecord},
-    {nullptr, 0, 0, nullptr},
+    {"a", 1, 256, 0, 0, recorder::FEcmdRecord},     {"b", 1, 256, 0, 0, recorder::FEcmdRecord},
+    {"post", 1, 1, 0, 0, recorder::FEcmdRecord},    {"pair", 2, 2, 0, 0, recorder::FEcmdRecord},
+    {"hold", 1, 1, 0, 0, FEcmdHold},                {"search", 1, 1, 1, 1, FEcmdSearch},
+    {"stop", 1, 1, 0, 0, FEcmdStop},                {"level", 1, 1, 1, 0, recorder::FEcmdRecord},
+    {"sync", 1, 1, 0, 0, recorder::FEcmdRecord},    {nullptr, 0, 0, 0, 0, nullptr},
 };
 
 class EngineThread : public testing::Test {
@@ -130,7 +126,8 @@ TEST_F(EngineThread, InternalErrorsFreeTheMailbox) {
 }
 
 // Inside a search a line is either served in place (post) or stops the
-// search and is run once more at top level (stop).
+// search and is run once more at top level: by its handler's choice (stop)
+// or by its row (level, whose handler the search does not call).
 TEST_F(EngineThread, PollServesOrStopsAndRerunsOnce) {
     VSendToEngine("search");
     VSendToEngine("post");
@@ -138,6 +135,9 @@ TEST_F(EngineThread, PollServesOrStopsAndRerunsOnce) {
     VSendToEngine("a next");
     EXPECT_EQ(recorder::RgszSync(),
               (VS{"search", "post [thinking]", "stop [thinking]", "search ended", "stop", "a next"}));
+    VSendToEngine("search");
+    VSendToEngine("level");
+    EXPECT_EQ(recorder::RgszSync(), (VS{"search", "search ended", "level"}));
 }
 
 // Without an engine thread (the profile mode searches on the main thread)

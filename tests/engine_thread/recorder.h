@@ -27,10 +27,9 @@ inline void VRecord(const std::string& sz) {
     cv.notify_all();
 }
 
-// Records the line and frees the mailbox, as a handler at top level does.
+// Records the line (the table frees the mailbox after it).
 inline int FEcmdRecord(CON*, const char* szLine, char**, int, int fThinking) {
     VRecord(fThinking ? std::string(szLine) + " [thinking]" : std::string(szLine));
-    VSetReady();
     return 0;
 }
 

@@ -23,9 +23,9 @@ const RGECMDRECORD rgecmdRecord = [] {
     RGECMDRECORD rgecmdRec{};
     int iecmd = 0;
     for (const ECMD* pecmd = rgecmd; pecmd->sz != nullptr; pecmd++)
-        rgecmdRec[iecmd++] = {pecmd->sz, 1, cszTOKENS, recorder::FEcmdRecord};
-    rgecmdRec[iecmd++] = {"sync", 1, 1, recorder::FEcmdRecord};
-    rgecmdRec[iecmd] = {nullptr, 0, 0, nullptr};
+        rgecmdRec[iecmd++] = {pecmd->sz, 1, cszTOKENS, 0, 0, recorder::FEcmdRecord};
+    rgecmdRec[iecmd++] = {"sync", 1, 1, 0, 0, recorder::FEcmdRecord};
+    rgecmdRec[iecmd] = {nullptr, 0, 0, 0, 0, nullptr};
     return rgecmdRec;
 }();
 
