@@ -168,13 +168,11 @@ void VPrPositionMoves(CON* pcon, char** rgszMove, int cszMove) {
 }
 
 int CmovePeriodForMovesToGo(const CON* pcon, int cmovesToGo) {
-    // The budget counts the moves made in the period as it does (VSetTime):
-    // the moves made in the game, taken modulo the period.
-    const std::uint32_t cmoveMade = static_cast<std::uint32_t>(pcon->game.nMoveStart) +
-                                    static_cast<std::uint32_t>(pcon->game.ccm) / 2 - 1;
+    // The budget counts the moves made in the period as it does (VSetTime).
     const int cmoveFirst = cmovesToGo < 2 ? 2 : cmovesToGo;
     for (int cmove = cmoveFirst; cmove <= cmoveCONTROLMAX; cmove++) {
-        const std::uint32_t cmoveLeft = static_cast<std::uint32_t>(cmove) - cmoveMade % cmove;
+        const std::uint32_t cmovePeriod = static_cast<std::uint32_t>(cmove);
+        const std::uint32_t cmoveLeft = cmovePeriod - CmoveMadeInPeriod(pcon, cmovePeriod);
         if (cmoveLeft == static_cast<std::uint32_t>(cmovesToGo))
             return cmove;
     }

@@ -59,16 +59,6 @@ int FEnsureUciEngine() {
     return 1;
 }
 
-bool FEqualNoCase(const char* szA, const char* szB) {
-    for (; *szA != '\0' && *szB != '\0'; szA++, szB++) {
-        const char chA = *szA >= 'A' && *szA <= 'Z' ? static_cast<char>(*szA - 'A' + 'a') : *szA;
-        const char chB = *szB >= 'A' && *szB <= 'Z' ? static_cast<char>(*szB - 'A' + 'a') : *szB;
-        if (chA != chB)
-            return false;
-    }
-    return *szA == *szB;
-}
-
 // A number as "go" and "setoption" take it: a sign and digits first.
 bool FNumberText(const char* sz) {
     if (*sz == '-' || *sz == '+')

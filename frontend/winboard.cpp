@@ -189,14 +189,12 @@ struct EDITSQ {
 static_assert(sizeof(EDITSQ) == 2);
 
 // Piece kinds per colour: szPieceLetters holds White's six, then Black's.
-inline constexpr int cpcKIND = 6;
-static_assert(sizeof szPieceLetters - 1 == 2 * cpcKIND);
-inline constexpr std::uint8_t pcEDITEMPTY = cpcKIND;
+static_assert(sizeof szPieceLetters - 1 == 2 * cpcKINDS);
+inline constexpr std::uint8_t pcEDITEMPTY = cpcKINDS;
 inline constexpr std::uint8_t coEDITNONE = 2;
-inline constexpr int cfileEDIT = 8;  // and as many ranks
-inline constexpr int csqEDIT = cfileEDIT * cfileEDIT;
+inline constexpr int csqEDIT = cfileBOARD * crankBOARD;
 
-constexpr int IsqEdit(int file, int rank) { return rank * cfileEDIT + file; }
+constexpr int IsqEdit(int file, int rank) { return rank * cfileBOARD + file; }
 
 static EDITSQ rgsqEdit[csqEDIT];
 
@@ -231,9 +229,9 @@ static void VEditFen(char* szFen, int cchFen) {
         if (ich < cchFen - 1)
             szFen[ich++] = ch;
     };
-    for (int rank = cfileEDIT - 1; rank >= 0; rank--) {
+    for (int rank = crankBOARD - 1; rank >= 0; rank--) {
         int cEmpty = 0;
-        for (int file = 0; file < cfileEDIT; file++) {
+        for (int file = 0; file < cfileBOARD; file++) {
             const EDITSQ& sq = rgsqEdit[IsqEdit(file, rank)];
             if (sq.pc == pcEDITEMPTY) {
                 cEmpty++;
@@ -242,7 +240,7 @@ static void VEditFen(char* szFen, int cchFen) {
             if (cEmpty)
                 VPut(static_cast<char>('0' + cEmpty));
             cEmpty = 0;
-            VPut(szPieceLetters[sq.co * cpcKIND + sq.pc]);
+            VPut(szPieceLetters[sq.co * cpcKINDS + sq.pc]);
         }
         if (cEmpty)
             VPut(static_cast<char>('0' + cEmpty));
@@ -253,8 +251,8 @@ static void VEditFen(char* szFen, int cchFen) {
     VPut(coToMove.load() == 0 ? 'w' : 'b');
     VPut(' ');
     // Edit-board squares (not 0x88 numbers).
-    constexpr int iA1 = IsqEdit(0, 0), iE1 = IsqEdit(4, 0), iH1 = IsqEdit(7, 0);
-    constexpr int iA8 = IsqEdit(0, 7), iE8 = IsqEdit(4, 7), iH8 = IsqEdit(7, 7);
+    constexpr int iA1 = IsqEdit(fileA, rank1), iE1 = IsqEdit(fileE, rank1), iH1 = IsqEdit(fileH, rank1);
+    constexpr int iA8 = IsqEdit(fileA, rank8), iE8 = IsqEdit(fileE, rank8), iH8 = IsqEdit(fileH, rank8);
     const int ichCastle = ich;
     if (FEditHolds(iE1, pcKING, coWHITE) && FEditHolds(iH1, pcROOK, coWHITE))
         VPut('K');

@@ -128,17 +128,6 @@ char* SzTrim(char* sz) {
     return sz;
 }
 
-bool FEqualNoCase(const char* sz1, const char* sz2) {
-    for (;; sz1++, sz2++) {
-        const int ch1 = std::tolower(static_cast<unsigned char>(*sz1));
-        const int ch2 = std::tolower(static_cast<unsigned char>(*sz2));
-        if (ch1 != ch2)
-            return false;
-        if (ch1 == '\0')
-            return true;
-    }
-}
-
 // Looks szKey up in section "settings" of szFile and copies its value, without
 // the blanks around it, into szValue (cchVALUE bytes). The first matching key
 // of the section wins. Lines beginning with ';' or '#' are comments. Returns
@@ -173,6 +162,15 @@ bool FFindSetting(const char* szFile, const char* szKey, char* szValue) {
 }
 
 }  // namespace
+
+bool FEqualNoCase(const char* szA, const char* szB) {
+    auto ChLower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    for (; *szA != '\0' && *szB != '\0'; szA++, szB++) {
+        if (ChLower(*szA) != ChLower(*szB))
+            return false;
+    }
+    return *szA == *szB;
+}
 
 // The leading integer of sz: an optional sign and the digits that follow,
 // 0 without digits, held to the range of int.

@@ -39,6 +39,10 @@ std::uint32_t USeedFromTime(int hour, int minute, int second, int millisecond);
 void VGetIniFile(char* szPath, int cchPath);  // cchPath >= 512
 int IGetProfileInt(const char* szKey, int iDefault);
 
+// Two texts equal but for the case of their letters (A-Z and a-z): names of
+// settings and of options are matched so.
+bool FEqualNoCase(const char* szA, const char* szB);
+
 // The leading integer of a text: an optional sign and the digits after it,
 // 0 without digits, held to the range of int. Settings and protocol numbers
 // are both read this way.

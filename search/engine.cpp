@@ -44,6 +44,12 @@ void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc) {
     pcon->tmInc = TmInControl(tmInc);
 }
 
+std::uint32_t CmoveMadeInPeriod(const CON* pcon, std::uint32_t cmovePeriod) {
+    const std::uint32_t cmoveMade = static_cast<std::uint32_t>(pcon->game.nMoveStart) +
+                                    static_cast<std::uint32_t>(pcon->game.ccm) / 2 - 1;
+    return cmoveMade % cmovePeriod;
+}
+
 void VSetNoTimeControl(CON* pcon) {
     pcon->tck = tckNONE;
     pcon->cmoveTc = 0;
@@ -101,10 +107,7 @@ void VSetTime(CON* pcon) {
         return;
     case tckCONV: {
         const std::uint32_t cmove = static_cast<std::uint32_t>(pcon->cmoveTc);
-        std::uint32_t cmoveMade = static_cast<std::uint32_t>(pcon->game.nMoveStart) +
-                                  static_cast<std::uint32_t>(pcon->game.ccm) / 2 - 1;
-        while (cmoveMade >= cmove)
-            cmoveMade -= cmove;
+        const std::uint32_t cmoveMade = CmoveMadeInPeriod(pcon, cmove);
         tmTarget = (4 * tmClock) / (3 * (cmove - cmoveMade) + 12);
         break;
     }

@@ -81,6 +81,10 @@ void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
 inline constexpr TM tmFALLBACK = 5 * tmSECOND;
 void VSetNoTimeControl(CON* pcon);
 void VSetTime(CON* pcon);
+// The moves already made in the current period of a conventional control of
+// cmovePeriod moves (at least 1): the full-move number the game was set up
+// at, and one for every two plies played since, less one, modulo the period.
+std::uint32_t CmoveMadeInPeriod(const CON* pcon, std::uint32_t cmovePeriod);
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk);
 // Under UCI, from a few seconds into a search on, a line of its progress
 // (depth, the root move being searched, nodes, speed, time) every few
