@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "position/legal.h"
 #include "position/position.h"
 #include "position/tables.h"
 
@@ -157,7 +158,7 @@ CM* PcmGenCastling(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* 
         if (pcon->rgsq[castle.isqSafe].ppi != nullptr || pcon->rgsq[castle.isqEmpty].ppi != nullptr ||
             pcon->rgsq[castle.isqTo].ppi != nullptr)
             continue;
-        if (FAttackedInline(pcon, castle.isqSafe, co ^ 1))
+        if (FAttackedNow(pcon, castle.isqSafe, co ^ 1))
             continue;
         pcm = PcmEmit(pcm, ppi->isq, castle.isqTo, 0, cmfCASTLE);
     }
@@ -378,7 +379,7 @@ void VGenLegalMoves(CON* pcon, STE* pste) {
         // Taking the king is no move either: it is only there when a set-up
         // position left the side not to move in check, and played as a game
         // move it would leave a side without its king.
-        const int fIllegal = FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1) ||
+        const int fIllegal = FAttackedNow(pcon, IsqKing(pcon, co), co ^ 1) ||
                              ((pcm->cmf & cmfCAPTURE) && pste->ppiCaptured->pc == pcKING);
         VUnmakeMove(pcon, pste, pcm);
         if (fIllegal) {

@@ -2,6 +2,7 @@
 // state stack after every setup and game move.
 #include <cstring>
 
+#include "position/legal.h"
 #include "position/position.h"
 #include "position/psq.h"
 #include "position/tables.h"
@@ -277,7 +278,7 @@ void VFixSte(CON* pcon) {
     STE* pste = &pcon->rgste[0];
     pste->fNull = 0;
     pste->pcmFirst = &pcon->rgcm[0];
-    pste->fInCheck = FAttackedInline(pcon, IsqKing(pcon, pste->co), pste->co ^ 1);
+    pste->fInCheck = FAttackedNow(pcon, IsqKing(pcon, pste->co), pste->co ^ 1);
     for (int iste = 1; iste < csteMAX; iste++)
         pcon->rgste[iste].co = pste->co ^ (iste & 1);
 }

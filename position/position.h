@@ -198,7 +198,6 @@ struct CON {  // the engine context: one static block for the whole process
     char szPonder[16];
     std::int32_t fAbort;
     std::int32_t fTimeout;
-    std::int32_t fLegalRoot;  // the search's root is legal (search/movecheck.h)
     std::int32_t fPost;
     std::int32_t fPonder;
     std::int32_t fLowPriority;
@@ -265,7 +264,8 @@ extern const std::array<std::int32_t, csqBOARD> rgcfMask;
 int FInitCon(CON* pcon, const char* szFen);
 void VFixSte(CON* pcon);
 
-// attack
+// attack: the attack tables, and the attack test (position/legal.h) for
+// callers outside the hot code
 void VInitAttackData();
 int FAttacked(const CON* pcon, int isq, int co);
 inline bool FInCheck(const CON* pcon, int co) {

@@ -2,7 +2,7 @@
 #include <regex>
 
 #include "frontend/winboard.h"
-#include "search/movecheck.h"
+#include "position/legal.h"
 #include "search/rep.h"
 #include "tests/search/engine_fixture.h"
 
@@ -209,7 +209,7 @@ void VCompareMoveChecks(CON* pcon, STE* pste, int plyDepth, int* pcMoves) {
         // the others are tested after they are made.
         ASSERT_TRUE(fMayEvade || fIllegal);
         if (fMayEvade) {
-            ASSERT_EQ(FLeavesKingAttacked(pcon, pcm, co, true), fIllegal);
+            ASSERT_EQ(FLeavesKingAttacked(pcon, pcm, co), fIllegal);
         }
         if (!fIllegal) {
             const bool fCheck = FAttacked(pcon, IsqKing(pcon, co ^ 1), co) != 0;
@@ -241,7 +241,7 @@ TEST_F(EngineTest, FastMoveChecksAgreeWithTheAttackTest) {
     };
     for (const char* szFen : rgszFen) {
         SetUpFen(szFen);
-        ASSERT_TRUE(FLegalRoot(pcon, Root()));
+        ASSERT_TRUE(FLegalPosition(pcon, Root()));
         int cMoves = 0;
         VCompareMoveChecks(pcon, Root(), 3, &cMoves);
         EXPECT_GT(cMoves, 100) << szFen;
