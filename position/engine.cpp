@@ -24,8 +24,7 @@ void VSqueezeList(CON* pcon, int co) {
         if (rgpi[ipi].fCaptured)
             continue;
         if (ipiNew != ipi)
-            rgpi[ipiNew] = rgpi[ipi];
-        pcon->rgsq[rgpi[ipiNew].isq].ppi = &rgpi[ipiNew];
+            VMoveSlot(pcon, &rgpi[ipiNew], &rgpi[ipi]);
         ipiNew++;
     }
     pcon->rgcpi[co] = ipiNew;
