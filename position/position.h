@@ -64,6 +64,13 @@ inline constexpr std::array<VAL, cpcKINDS> rgvalPawnMat{100, 0, 0, 0, 0, 0};
 static_assert(rgvalPc[pcKNIGHT] == rgvalPc[pcBISHOP]);  // a lone minor sums to 320
 static_assert(rgvalMat[pcKNIGHT] == rgvalMat[pcBISHOP]);
 
+// The ordering key of a capture: the most valuable victim first and, among
+// equal victims, the mover of the lowest kind (a pawn first).
+constexpr std::int32_t IorderCapture(VAL valVictim, int pcMover) {
+    return iorderCAPTURE + valVictim - pcMover;
+}
+static_assert(IorderCapture(rgvalPc[pcKING], pcKING) < iorderHASH);
+
 inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
 
 // Scores.

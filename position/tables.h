@@ -42,6 +42,23 @@ static_assert(rgdsqQueen[idsqDIAGONAL - 1] == rgdsqRook[3] && rgdsqQueen[idsqDIA
 inline constexpr int csqBITS = 64;
 using RGBBSQ = std::array<BB, csqBITS>;
 
+// The squares of the a-file and of the h-file.
+inline constexpr BB bbFILEA = 0x0101010101010101ULL;
+inline constexpr BB bbFILEH = bbFILEA << (cfileBOARD - 1);
+static_assert((bbFILEA & BbIsq(IsqFileRank(fileA, rank5))) != 0 && (bbFILEA >> IbitIsq(isqA8)) == 1 &&
+              (bbFILEH & BbIsq(isqH1)) != 0 && (bbFILEA & BbIsq(isqB1)) == 0);
+
+// A step's change of bit number (IbitIsq) on the board, and the bit of its
+// target in a set turned so that the step's origin is bit 0 (a rotation, so
+// modulo the set's size).
+constexpr int DibitOfDsq(int dsq) {
+    const int dfile = ((dsq + cfileBOARD) & (dsqRANK - 1)) - cfileBOARD;
+    return (dsq - dfile) / dsqRANK * cfileBOARD + dfile;
+}
+static_assert(DibitOfDsq(14) == 6 && DibitOfDsq(-33) == -17 && DibitOfDsq(-1) == -1 &&
+              DibitOfDsq(15) == 7);
+constexpr int IbitTurned(int dsq) { return DibitOfDsq(dsq) & (csqBITS - 1); }
+
 constexpr RGBBSQ RgbbStepsOf(const int* rgdsq, int cdsq) {
     RGBBSQ rgbb{};
     for (int ibit = 0; ibit < csqBITS; ibit++)
