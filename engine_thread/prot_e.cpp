@@ -57,7 +57,6 @@ void VPrIcs(CON*, const char* szServer) { VPrSendComment("I am playing on: %s", 
 
 int FPrSetboard(CON* pcon, const char* szFen) {
     VClearHashe();
-    VClearHashp();
     pcon->fDrawOffered = 0;
     return FInitCon(pcon, szFen);
 }
@@ -104,7 +103,6 @@ constexpr int tmUNLIMITED = INT_MAX;
 // extend the game is set up afresh, and the tables are cleared for it.
 void VSetUpAfresh(CON* pcon, int ccmKeep) {
     VClearHashe();
-    VClearHashp();
     pcon->fDrawOffered = 0;
     VTruncateGame(pcon, ccmKeep);
 }
@@ -237,7 +235,6 @@ int FPrResizeHash(CON* pcon, int cMb) {
 
 void VPrClearHash(CON*) {
     VClearHashe();
-    VClearHashp();
 }
 
 void VPrSetOwnBook(CON* pcon, int f) { pcon->fUseBook = f; }

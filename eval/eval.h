@@ -1,17 +1,23 @@
-// eval.h: static evaluation and the pawn-structure term with its cache.
+// eval.h: the static evaluation, the pawn-structure term, and the table the
+// pawn-hash setting reserves.
 #pragma once
 
 #include <cstdint>
 
 #include "position/position.h"
 
+// The score of the entry's position for its side to move, within the
+// entry's window: material first (the lazy exits below), then the pawn
+// structure (remembered per ply with its pawn key), then piece-square sums
+// by game phase with the king's shelter and two fixed penalties.
 VAL ValEval(CON* pcon, STE* pste);
-void VInitMiddlegamePawnTable();
 
 // Sizes and reserves the table of the pawn-hash setting, with its size
-// comment; 0 when the memory cannot be had.
+// comment; 0 when the memory cannot be had. Nothing reads or writes the
+// table (the pawn term is computed from the pawns directly, eval/pawns.cpp):
+// it is reserved and reported so that the setting and the option keep their
+// meaning.
 int FInitHashp(CON* pcon, std::int32_t cbMax);
-void VClearHashp();
 // The pawn-structure term of the position on the board (from its pawn sets),
 // from white's point of view.
 VAL ValPawns(const CON* pcon);
@@ -38,7 +44,3 @@ inline int LazyOfMaterial(VAL valMatUs, VAL valPawnUs, VAL valMatThem, VAL valPa
         return lazyALPHA;
     return lazyNONE;
 }
-
-// Number of entries (16 bytes each) of the pawn-hash setting's table, for
-// the tests.
-std::uint32_t ChashpSize();

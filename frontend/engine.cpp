@@ -228,7 +228,6 @@ CON* PconInitEngine(int argc, char** argv) {
 
     VInitAttackData();
     VInitHashk();
-    VInitMiddlegamePawnTable();
     if (pcon->fUseBook && !FGenBook(pcon, opt.szBookFile, opt.cbBook, opt.dmode))
         return nullptr;
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))

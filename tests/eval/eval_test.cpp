@@ -244,22 +244,22 @@ TEST_F(EvalTest, PawnStructureAlongRandomLines) {
     }
 }
 
-TEST_F(EvalTest, PawnCacheSizes) {
+// The reserved table's comment (its sizing is the main table's, tested with
+// the platform's CentryOfBudget).
+TEST_F(EvalTest, PawnTableReportsItsSize) {
     struct {
         std::int32_t cbMax;
-        std::uint32_t centry;
         const char* szOut;
     } rgcase[] = {
-        {1000000, 32768, "# 524288 bytes pawn hash memory\n"},
-        {1048576, 65536, "# 1048576 bytes pawn hash memory\n"},
-        {0, 1, "# 16 bytes pawn hash memory\n"},
-        {-5, 1, "# 16 bytes pawn hash memory\n"},
+        {1000000, "# 524288 bytes pawn hash memory\n"},
+        {1048576, "# 1048576 bytes pawn hash memory\n"},
+        {0, "# 16 bytes pawn hash memory\n"},
+        {-5, "# 16 bytes pawn hash memory\n"},
     };
     for (const auto& c : rgcase) {
         testing::internal::CaptureStdout();
         ASSERT_EQ(FInitHashp(pcon, c.cbMax), 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.szOut);
-        EXPECT_EQ(ChashpSize(), c.centry);
     }
     // Whatever the table's size, the term is the pawns' own.
     SetUpFen("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");

@@ -110,7 +110,6 @@ TEST_F(EngineTest, DepthLimitAndSameResultTwice) {
     const std::string sz1 = SzThink(szFen, 5);
     const std::uint64_t cnode1 = pcon->cnode;
     VClearHashe();
-    VClearHashp();
     const std::string sz2 = SzThink(szFen, 5);
     EXPECT_EQ(pcon->cnode, cnode1);
     EXPECT_NE(sz1.find("\n5 "), std::string::npos);
