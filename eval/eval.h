@@ -44,3 +44,22 @@ inline int LazyOfMaterial(VAL valMatUs, VAL valPawnUs, VAL valMatThem, VAL valPa
         return lazyALPHA;
     return lazyNONE;
 }
+
+// Whether the position after the capture pcm of pste stands pat at once on
+// its material alone (the evaluation's first lazy exit at its beta), worked
+// out from the material before the move, the victim and the promotion: the
+// capture search counts such a child without making the move.
+inline bool FStandsPatAfterCapture(const CON* pcon, const STE* pste, const CM* pcm) {
+    const std::uint32_t cmf = pcm->cmf;
+    const int pcVictim = (cmf & cmfEP) ? pcPAWN : pcon->rgsq[pcm->isqTo].ppi->pc;
+    // The child's material, as make writes it.
+    VAL valMatUs = pste->valMatThem;
+    VAL valPawnUs = pste->valPawnThem;
+    VAL valMatThem = pste->valMatUs;
+    VAL valPawnThem = pste->valPawnUs;
+    VLoseMaterial(&valMatUs, &valPawnUs, pcVictim);
+    if (const int pcPromote = cmf & cmfPROMOTE)
+        VPromoteMaterial(&valMatThem, &valPawnThem, pcPromote);
+    return LazyOfMaterial(valMatUs, valPawnUs, valMatThem, valPawnThem, -pste->valBeta,
+                          -pste->valAlpha) == lazyBETA;
+}

@@ -94,19 +94,6 @@ inline void VMoveSlot(CON* pcon, PI* ppiTo, const PI* ppiFrom) {
     pcon->rgsq[ppiTo->isq].ppi = ppiTo;
 }
 
-// The material of the next ply after a capture of kind pcVictim, or after a
-// promotion to pcPromote: the side then to move lost the victim, the side
-// that moved its pawn and gained the new piece. Make and the capture
-// search's stand-pat shortcut (which asks before making the move) use them.
-inline void VLoseMaterial(VAL* pvalMatUs, VAL* pvalPawnUs, int pcVictim) {
-    *pvalMatUs -= rgvalMat[pcVictim];
-    *pvalPawnUs -= rgvalPawnMat[pcVictim];
-}
-inline void VPromoteMaterial(VAL* pvalMatThem, VAL* pvalPawnThem, int pcPromote) {
-    *pvalMatThem += rgvalMat[pcPromote];
-    *pvalPawnThem -= rgvalPawnMat[pcPAWN];
-}
-
 // Makes the move: the board through the primitives, the next entry's state
 // (keys, material, rights, clocks, no check flag) from this entry's. This
 // entry keeps its own state and notes the victim for the unmake.

@@ -71,6 +71,19 @@ constexpr std::int32_t IorderCapture(VAL valVictim, int pcMover) {
 }
 static_assert(IorderCapture(rgvalPc[pcKING], pcKING) < iorderHASH);
 
+// The material of the next ply after a capture of kind pcVictim, or after a
+// promotion to pcPromote: the side then to move lost the victim, the side
+// that moved its pawn and gained the new piece. Make and the capture
+// search's stand-pat shortcut (eval/eval.h) (which asks before making the move) use them.
+inline void VLoseMaterial(VAL* pvalMatUs, VAL* pvalPawnUs, int pcVictim) {
+    *pvalMatUs -= rgvalMat[pcVictim];
+    *pvalPawnUs -= rgvalPawnMat[pcVictim];
+}
+inline void VPromoteMaterial(VAL* pvalMatThem, VAL* pvalPawnThem, int pcPromote) {
+    *pvalMatThem += rgvalMat[pcPromote];
+    *pvalPawnThem -= rgvalPawnMat[pcPAWN];
+}
+
 inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
 
 // Scores.
@@ -137,27 +150,34 @@ struct GENNOTE {
 
 struct HASHE;  // transposition-table entry, search/search.h
 
-struct STE {  // the state of one ply
-    std::int32_t co;  // side to move, fixed for the whole stack by VFixSte
+// The state of a position besides its board and its side to move: what a
+// make writes forward into the next entry (all but the check flag, which
+// the search or the caller sets), and what the book compiler keeps of each
+// ply of a line. It leads STE, whose fields it is.
+struct PLYSTATE {
     std::int32_t isqEp;
     std::int32_t cf;
     std::int32_t plyFifty;
-    CM* pcmFirst;  // this ply's move list runs to the next entry's pcmFirst
-    VAL valAlpha;
-    VAL valBeta;
-    std::int32_t plyDepth;
+    std::int32_t fInCheck;
     VAL valMatUs;
     VAL valMatThem;
     VAL valPawnUs;
     VAL valPawnThem;
     HASHK hashk;
     HASHK hashkPawn;
+};
+
+struct STE : PLYSTATE {  // the state of one ply
+    std::int32_t co;  // side to move, fixed for the whole stack by VFixSte
+    CM* pcmFirst;  // this ply's move list runs to the next entry's pcmFirst
+    VAL valAlpha;
+    VAL valBeta;
+    std::int32_t plyDepth;
     HASHE* phashe0;
     HASHE* phashe1;
     CM cmPvPrev;
     std::int32_t ccmPv;
     std::int32_t fNull;
-    std::int32_t fInCheck;
     PI* ppiCaptured;
     // The pawn-structure term last computed at this ply and the pawn key it
     // belongs to (the evaluation's; zero at load, which is a true pair: no

@@ -409,24 +409,6 @@ inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
     return ValSearchMoves(pcon, pste, fRoot, &gnote);
 }
 
-// Whether the position after the capture pcm of pste stands pat at once on
-// its material alone (the evaluation's first lazy exit at its beta), worked
-// out from the material before the move, the victim and the promotion: the
-// capture search counts such a child without making the move.
-inline bool FStandsPatAfterCapture(const CON* pcon, const STE* pste, const CM* pcm) {
-    const std::uint32_t cmf = pcm->cmf;
-    const int pcVictim = (cmf & cmfEP) ? pcPAWN : pcon->rgsq[pcm->isqTo].ppi->pc;
-    VAL valMatThem = pste->valMatUs;
-    VAL valPawnThem = pste->valPawnUs;
-    if (const int pcPromote = cmf & cmfPROMOTE) {
-        valMatThem += rgvalMat[pcPromote];
-        valPawnThem -= rgvalPawnMat[pcPAWN];
-    }
-    return LazyOfMaterial(pste->valMatThem - rgvalMat[pcVictim],
-                          pste->valPawnThem - rgvalPawnMat[pcVictim], valMatThem, valPawnThem,
-                          -pste->valBeta, -pste->valAlpha) == lazyBETA;
-}
-
 }  // namespace
 
 VAL ValSearchQ(CON* pcon, STE* pste) {
