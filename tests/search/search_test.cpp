@@ -246,3 +246,37 @@ TEST_F(EngineTest, FastMoveChecksAgreeWithTheAttackTest) {
         EXPECT_GT(cMoves, 100) << szFen;
     }
 }
+
+// The list's note names the first move with the largest key, after the
+// marks too: two table moves of the same key (both quiet, both marked once)
+// are tried in the list's order, whichever of them was marked first. Here
+// entry 1 names the later move (marked first) and entry 0, which a store of
+// the same depth in the same pass leaves alone, the earlier one; the first
+// root move searched is the first line reported.
+TEST_F(EngineTest, TableMovesOfEqualKeyAreTriedInListOrder) {
+    SetUpFen(szSTARTFEN);
+    const CM cmEarly{0x13, 0x33, 0, 0};  // d2d4
+    const CM cmLate{0x06, 0x25, 0, 0};   // g1f3
+    VGenLegalMoves(pcon, Root());
+    int icmEarly = -1, icmLate = -1;
+    for (const CM* pcm = Root()->pcmFirst; pcm < (Root() + 1)->pcmFirst; pcm++) {
+        if (pcm->isqFrom == cmEarly.isqFrom && pcm->isqTo == cmEarly.isqTo)
+            icmEarly = static_cast<int>(pcm - Root()->pcmFirst);
+        if (pcm->isqFrom == cmLate.isqFrom && pcm->isqTo == cmLate.isqTo)
+            icmLate = static_cast<int>(pcm - Root()->pcmFirst);
+    }
+    ASSERT_TRUE(icmEarly >= 0 && icmEarly < icmLate);
+    seqSearch++;
+    STE ste{};
+    ste.hashk = Root()->hashk;
+    ste.plyDepth = 0;
+    VStoreHashe(pcon, &ste, -30000, hbfLOWER, &cmEarly);
+    VStoreHashe(pcon, &ste, -30000, hbfLOWER, &cmLate);
+    ASSERT_EQ(PhasheBucket(ste.hashk)[0].isqFrom, cmEarly.isqFrom);
+    ASSERT_EQ(PhasheBucket(ste.hashk)[1].isqFrom, cmLate.isqFrom);
+    pcon->fPost = 1;
+    testing::internal::CaptureStdout();
+    ValSearchRoot(1);
+    const std::string sz = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_search(sz, std::regex("^2 -?\\d+ \\d+ \\d+ d4 "))) << sz;
+}
