@@ -293,29 +293,27 @@ TEST_F(EvalTest, StandPatShortcutAgreesWithTheChildsMaterialExit) {
                 VGenMoves(pcon, pste, 1);
                 const std::vector<CM> rgcmCaptures(pste->pcmFirst, (pste + 1)->pcmFirst);
                 for (const CM& cm : rgcmCaptures) {
-                    STE* psteNext = pste + 1;
                     VMakeMove(pcon, pste, &cm);
-                    const VAL valChild = psteNext->valMatUs + psteNext->valPawnUs -
-                                         psteNext->valMatThem - psteNext->valPawnThem;
+                    const PLYSTATE psChild = pste[1];
+                    VUnmakeMove(pcon, pste, &cm);
+                    const VAL valChild = psChild.valMatUs + psChild.valPawnUs -
+                                         psChild.valMatThem - psChild.valPawnThem;
+                    char sz[8];
+                    VCmToSz(&cm, sz);
                     for (VAL valBetaChild = valChild - 500; valBetaChild <= valChild - 100;
                          valBetaChild++) {
                         const VAL valAlphaChild = valBetaChild - 1;
                         const bool fChildExits =
-                            LazyOfMaterial(psteNext->valMatUs, psteNext->valPawnUs,
-                                           psteNext->valMatThem, psteNext->valPawnThem,
-                                           valAlphaChild, valBetaChild) == lazyBETA;
+                            LazyOfMaterial(psChild.valMatUs, psChild.valPawnUs, psChild.valMatThem,
+                                           psChild.valPawnThem, valAlphaChild,
+                                           valBetaChild) == lazyBETA;
                         pste->valAlpha = -valBetaChild;
                         pste->valBeta = -valAlphaChild;
-                        VUnmakeMove(pcon, pste, &cm);
-                        char sz[8];
-                        VCmToSz(&cm, sz);
                         ASSERT_EQ(FStandsPatAfterCapture(pcon, pste, &cm), fChildExits)
                             << szFen << " ply " << pste - Root() << " " << sz << " beta "
                             << valBetaChild;
                         cexit += fChildExits;
-                        VMakeMove(pcon, pste, &cm);
                     }
-                    VUnmakeMove(pcon, pste, &cm);
                     ccapture++;
                 }
                 pste->fInCheck = FInCheck(pcon, pste->co);
