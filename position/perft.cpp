@@ -11,19 +11,40 @@
 
 namespace {
 
+// The legal moves of the entry's list, counted. Out of check and without a
+// pin only a king's move or an en passant capture can be illegal, and the
+// king's moves come first: the generator takes the pieces in list order, and
+// the king is its colour's first.
+std::uint64_t CcmLegal(CON* pcon, STE* pste, const CHECKS& checks) {
+    const CM* pcm = pste->pcmFirst;
+    const CM* pcmEnd = (pste + 1)->pcmFirst;
+    std::uint64_t ccm = 0;
+    if (FInCheckOf(checks) || checks.bbPinned != 0) {
+        for (; pcm < pcmEnd; pcm++)
+            ccm += FLegalMove(pcon, pste, pcm, checks);
+        return ccm;
+    }
+    ccm = static_cast<std::uint64_t>(pcmEnd - pcm);
+    for (; pcm < pcmEnd && pcm->isqFrom == checks.isqKing; pcm++)
+        ccm -= !FLegalMove(pcon, pste, pcm, checks);
+    if (pste->isqEp == isqNIL)
+        return ccm;
+    for (; pcm < pcmEnd; pcm++)
+        if (pcm->cmf & cmfEP)
+            ccm -= !FLegalMove(pcon, pste, pcm, checks);
+    return ccm;
+}
+
 // The leaves below a legal position (its side not to move not attacked):
 // the full generator's moves that the legality module keeps.
 std::uint64_t CnodeLegal(CON* pcon, STE* pste, int plyDepth) {
     const CHECKS checks = ChecksOf(pcon, pste->co);
     pste->fInCheck = FInCheckOf(checks);
     VGenMoves(pcon, pste, 0);
+    if (plyDepth == 1)
+        return CcmLegal(pcon, pste, checks);
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     std::uint64_t cnode = 0;
-    if (plyDepth == 1) {
-        for (const CM* pcm = pste->pcmFirst; pcm < pcmEnd; pcm++)
-            cnode += FLegalMove(pcon, pste, pcm, checks);
-        return cnode;
-    }
     for (const CM* pcm = pste->pcmFirst; pcm < pcmEnd; pcm++) {
         if (!FLegalMove(pcon, pste, pcm, checks))
             continue;
