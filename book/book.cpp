@@ -124,21 +124,6 @@ constexpr int nMOVECAP = 100000;
 
 constexpr int cchSAN = 8;  // seven characters of SAN and a terminator
 
-// The position before a ply's move, as a make writes it into the next state
-// entry: what the board needs besides its cells and lists to go on from there.
-struct PLYSTATE {
-    std::int32_t isqEp;
-    std::int32_t cf;
-    std::int32_t plyFifty;
-    std::int32_t fInCheck;
-    VAL valMatUs;
-    VAL valMatThem;
-    VAL valPawnUs;
-    VAL valPawnThem;
-    HASHK hashk;
-    HASHK hashkPawn;
-};
-
 // What carries over from one book line to the next. The engine's board
 // stands at the end of the last book line with its moves made (not played as
 // game moves: captured pieces stay in their lists, flagged), so that the next
@@ -156,7 +141,7 @@ struct LINESTATE {
     bool rgfQ[cplyBOOKLINE];             // its questionable marks
     char rgszSan[cplyBOOKLINE][cchSAN];  // its SAN text, for the fuller dump
     PI* rgppiCaptured[cplyBOOKLINE];     // its victim, to take it back
-    PLYSTATE rgps[cplyBOOKLINE + 1];     // the position before each move, and after the last
+    PLYSTATE rgps[cplyBOOKLINE + 1];     // the state before each move, and after the last
     int cply;                            // plies the last book line reached
     int cplyBoard;                       // moves on the board; -1 before the first book line
 };
@@ -223,16 +208,8 @@ void VSanOf(CON* pcon, STE* pste, const CM* pcm, char* szSan) {
 // The state of the entry, whose position is the one on the board; whether
 // its side to move is in check comes from the caller.
 void VKeepState(const STE* pste, bool fInCheck, PLYSTATE* pps) {
-    pps->isqEp = pste->isqEp;
-    pps->cf = pste->cf;
-    pps->plyFifty = pste->plyFifty;
+    *pps = *pste;
     pps->fInCheck = fInCheck;
-    pps->valMatUs = pste->valMatUs;
-    pps->valMatThem = pste->valMatThem;
-    pps->valPawnUs = pste->valPawnUs;
-    pps->valPawnThem = pste->valPawnThem;
-    pps->hashk = pste->hashk;
-    pps->hashkPawn = pste->hashkPawn;
 }
 
 // Puts the state of the ply on the board into the working window, with the
@@ -244,16 +221,7 @@ STE* PsteWindow(CON* pcon, const LINESTATE* pls) {
     pste[0].co = co;
     pste[1].co = co ^ 1;
     pste[2].co = co;
-    pste->isqEp = ps.isqEp;
-    pste->cf = ps.cf;
-    pste->plyFifty = ps.plyFifty;
-    pste->fInCheck = ps.fInCheck;
-    pste->valMatUs = ps.valMatUs;
-    pste->valMatThem = ps.valMatThem;
-    pste->valPawnUs = ps.valPawnUs;
-    pste->valPawnThem = ps.valPawnThem;
-    pste->hashk = ps.hashk;
-    pste->hashkPawn = ps.hashkPawn;
+    static_cast<PLYSTATE&>(*pste) = ps;
     pste->fNull = 0;
     pste->pcmFirst = &pcon->rgcm[0];
     return pste;

@@ -20,11 +20,11 @@ namespace {
 // king it is a discovered check.
 bool FOpensLineToKing(const CON* pcon, int co, int isqFrom, int isqTo) {
     const int isqKing = IsqKing(pcon, co);
-    const int idx = isqFrom - isqKing + 128;
+    const int idx = IdxAttack(isqFrom - isqKing);
     if ((rgbfAttack[idx] & rgbfPiece[pcQUEEN * 2]) == 0)
         return false;
     const int dsq = rgdsqAttack[idx];  // the step from the king towards isqFrom
-    const int idxTo = isqTo - isqKing + 128;
+    const int idxTo = IdxAttack(isqTo - isqKing);
     if ((rgbfAttack[idxTo] & rgbfPiece[pcQUEEN * 2]) != 0 && rgdsqAttack[idxTo] == dsq)
         return false;
     for (int isq = isqKing + dsq; isq != isqFrom; isq += dsq) {
@@ -35,7 +35,7 @@ bool FOpensLineToKing(const CON* pcon, int co, int isqFrom, int isqTo) {
         const PI* ppi = pcon->rgsq[isq].ppi;
         if (ppi != nullptr)
             return ppi->co != co &&
-                   (rgbfAttack[isqKing - isq + 128] & rgbfPiece[ppi->pc * 2 + ppi->co]) != 0;
+                   (rgbfAttack[IdxAttack(isqKing - isq)] & rgbfPiece[ppi->pc * 2 + ppi->co]) != 0;
     }
     return false;
 }
@@ -169,7 +169,7 @@ bool FGivesCheck(CON* pcon, STE* pste, const CM* pcm) {
     }
     const int isqKing = IsqKing(pcon, co ^ 1);
     const int pc = pcon->rgsq[pcm->isqFrom].ppi->pc;
-    const int idx = isqKing - pcm->isqTo + 128;
+    const int idx = IdxAttack(isqKing - pcm->isqTo);
     if ((rgbfAttack[idx] & rgbfPiece[pc * 2 + co]) != 0) {
         if (!rgfSlider[pc])
             return true;

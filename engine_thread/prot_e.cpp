@@ -58,7 +58,6 @@ void VPrIcs(CON*, const char* szServer) { VPrSendComment("I am playing on: %s", 
 
 int FPrSetboard(CON* pcon, const char* szFen) {
     VClearHashe();
-    VClearHashp();
     pcon->fDrawOffered = 0;
     return FInitCon(pcon, szFen);
 }
@@ -101,7 +100,6 @@ UCIPOS uciposNew;  // engine thread only
 // extend the game is set up afresh, and the tables are cleared for it.
 void VSetUpAfresh(CON* pcon, int ccmKeep) {
     VClearHashe();
-    VClearHashp();
     pcon->fDrawOffered = 0;
     VTruncateGame(pcon, ccmKeep);
 }
@@ -293,7 +291,6 @@ int FPrResizeHash(CON* pcon, int cMb) {
 
 void VPrClearHash(CON*) {
     VClearHashe();
-    VClearHashp();
 }
 
 void VPrSetOwnBook(CON* pcon, int f) { pcon->fUseBook = f; }

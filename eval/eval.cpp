@@ -1,5 +1,6 @@
-// eval.cpp: the static evaluation. A lazy value (material and the cached
-// pawn-structure term) settles most calls against the window; otherwise
+// eval.cpp: the static evaluation. A lazy value (material and the
+// pawn-structure term, remembered per ply) settles most calls against the
+// window; otherwise
 // piece-square terms by game phase, king shelter, and two fixed penalties.
 #include "eval/eval.h"
 
@@ -103,10 +104,6 @@ inline VAL ValPawnTerm(CON* pcon, STE* pste) {
 
 }  // namespace
 
-// The pawn tables are constants (position/psq.h) built by the compiler, so
-// that setup, make and unmake can keep their sums: nothing is left to build
-// at start-up.
-void VInitMiddlegamePawnTable() {}
 VAL ValEval(CON* pcon, STE* pste) {
     const int co = pste->co;
     switch (LazyOfMaterial(pste->valMatUs, pste->valPawnUs, pste->valMatThem, pste->valPawnThem,

@@ -1,5 +1,6 @@
 // pawns.cpp: the pawn-structure term (isolated and doubled pawns), computed
-// from each colour's pawn squares, and the table the pawn-hash setting sizes.
+// from each colour's pawn squares, and the table the pawn-hash setting
+// reserves.
 //
 // The term is a function of the two pawn sets that setup, make and unmake
 // keep (CON::rgbbPawns), and a handful of shifts and masks computes it: less
@@ -8,7 +9,7 @@
 // MaxPawnHash (or -hp) sizes is still reserved, reported and refused as
 // before, so that the settings, the options and the start-up comments keep
 // their meaning; nothing reads or writes it, so the system never supplies
-// its pages.
+// its pages, and nothing needs to clear it.
 #include <array>
 #include <cstdint>
 
@@ -96,14 +97,10 @@ inline VAL ValStructure(BB bbPawns) {
 }  // namespace
 
 int FInitHashp(CON*, std::int32_t cbMax) {
-    const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
-    std::uint32_t n = 1;
-    while (n < chashpMAX && 2 * cbHASHP * n <= cbBudget)
-        n *= 2;
+    bool fCut;
+    const std::uint32_t n = CentryOfBudget(cbMax, cbHASHP, chashpMAX, &fCut);
     const int cb = static_cast<int>(cbHASHP * n);
-    // A budget that would double the largest table is cut, and says so.
-    VPrSendComment("%d bytes pawn hash memory%s", cb,
-                   2 * cbHASHP * n <= cbBudget ? " (cut to the largest table)" : "");
+    VPrSendComment("%d bytes pawn hash memory%s", cb, fCut ? " (cut to the largest table)" : "");
     VFreeZeroed(pvHashp, cbHASHP * chashp);  // a second start-up (the tests)
     pvHashp = PvAllocZeroed(static_cast<std::size_t>(cb));
     chashp = 0;
@@ -114,12 +111,6 @@ int FInitHashp(CON*, std::int32_t cbMax) {
     chashp = n;
     return 1;
 }
-
-// Nothing writes the table: it reads as the system's zero pages, cleared
-// already.
-void VClearHashp() {}
-
-std::uint32_t ChashpSize() { return chashp; }
 
 VAL ValPawns(const CON* pcon) {
     return ValStructure(pcon->rgbbPawns[coWHITE]) - ValStructure(pcon->rgbbPawns[coBLACK]);

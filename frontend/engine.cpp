@@ -245,7 +245,6 @@ CON* PconInitEngine(int argc, char** argv) {
 
     VInitAttackData();
     VInitHashk();
-    VInitMiddlegamePawnTable();
     if (pcon->fUseBook && !FGenBook(pcon, opt.szBookFile, opt.cbBook, opt.dmode))
         return nullptr;
     // Room for a book named, or switched on, while the engine runs.

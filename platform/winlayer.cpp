@@ -270,6 +270,16 @@ void VZeroAgain(void* pv, std::size_t cb) {
         std::memset(pv, 0, cb);
 }
 
+std::uint32_t CentryOfBudget(std::int32_t cbMax, std::uint64_t cbEntry, std::uint32_t centryMax,
+                             bool* pfCut) {
+    const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
+    std::uint32_t centry = 1;
+    while (centry < centryMax && 2 * cbEntry * centry <= cbBudget)
+        centry *= 2;
+    *pfCut = 2 * cbEntry * centry <= cbBudget;
+    return centry;
+}
+
 // ---------------------------------------------------------------------------
 // Thread, output, exit
 

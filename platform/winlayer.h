@@ -68,6 +68,14 @@ void VFreeZeroed(void* pv, std::size_t cb);
 // to the system, which supplies them anew when they are next touched.
 void VZeroAgain(void* pv, std::size_t cb);
 
+// The size of a table of entries of cbEntry bytes for a budget of cbMax
+// bytes (none when negative): the largest power of two of entries, at most
+// centryMax, that fits the budget, and at least one entry. *pfCut tells
+// whether the budget would have held twice the largest table, so that it was
+// cut to it. The search's table and the pawn table are both sized so.
+std::uint32_t CentryOfBudget(std::int32_t cbMax, std::uint64_t cbEntry, std::uint32_t centryMax,
+                             bool* pfCut);
+
 // Auto-reset event: one VSet releases one VWait or one FTest.
 class EVENT {
 public:

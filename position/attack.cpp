@@ -1,8 +1,9 @@
-// attack.cpp: the attack tables and the attack test. Two 256-entry tables,
-// indexed by (target - attacker) + 128, tell which kinds can attack across a
-// square difference and along which step; a test scans one side's list.
+// attack.cpp: the attack tables and the attack test out of line. Two
+// 256-entry tables, indexed by the square difference target - attacker
+// (IdxAttack), tell which kinds can attack across it and along which step.
 #include <array>
 
+#include "position/legal.h"
 #include "position/position.h"
 #include "position/tables.h"
 
@@ -31,5 +32,5 @@ void VInitAttackData() {
 }
 
 int FAttacked(const CON* pcon, int isq, int co) {
-    return FAttackedInline(pcon, isq, co);
+    return FAttackedNow(pcon, isq, co);
 }

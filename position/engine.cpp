@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/prot_i.h"
+#include "position/legal.h"
 #include "position/makemove.h"
 #include "position/position.h"
 #include "position/tables.h"
@@ -23,8 +24,7 @@ void VSqueezeList(CON* pcon, int co) {
         if (rgpi[ipi].fCaptured)
             continue;
         if (ipiNew != ipi)
-            rgpi[ipiNew] = rgpi[ipi];
-        pcon->rgsq[rgpi[ipiNew].isq].ppi = &rgpi[ipiNew];
+            VMoveSlot(pcon, &rgpi[ipiNew], &rgpi[ipi]);
         ipiNew++;
     }
     pcon->rgcpi[co] = ipiNew;
@@ -68,7 +68,7 @@ void VCmToSan(CON* pcon, STE* pste, const CM* pcm, SAN* psan) {
             pcon->rgsq[pcmT->isqFrom].ppi->pc != psan->pc)
             continue;
         VMakeMoveInline(pcon, pste, pcmT);
-        const int fIllegal = FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1);
+        const bool fIllegal = FAttackedNow(pcon, IsqKing(pcon, co), co ^ 1);
         VUnmakeMoveInline(pcon, pste, pcmT);
         if (fIllegal)
             continue;
@@ -83,7 +83,7 @@ void VCmToSan(CON* pcon, STE* pste, const CM* pcm, SAN* psan) {
 
     // Check and mate.
     VMakeMoveInline(pcon, pste, pcm);
-    if (FAttackedInline(pcon, IsqKing(pcon, co ^ 1), co)) {
+    if (FAttackedNow(pcon, IsqKing(pcon, co ^ 1), co)) {
         psan->sanf |= sanfCHECK;
         (pste + 1)->fInCheck = 1;
         VGenLegalMoves(pcon, pste + 1);

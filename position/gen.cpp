@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "position/legal.h"
 #include "position/position.h"
 #include "position/tables.h"
 
@@ -48,7 +49,7 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
         if (ppiVictim != nullptr) {
             if (ppiVictim->co == co)
                 continue;
-            const std::int32_t iOrder = iorderCAPTURE | ppiVictim->val;
+            const std::int32_t iOrder = IorderCapture(ppiVictim->val, pcPAWN);
             if (FPromotionRank(isqTo)) {
                 for (int pc = pcQUEEN; pc >= pcKNIGHT; pc--)
                     pcm = PcmEmitKeyed(pcm, isq, isqTo, iOrder, cmfCAPTURE | pc, pgnote);
@@ -56,8 +57,8 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
                 pcm = PcmEmitKeyed(pcm, isq, isqTo, iOrder, cmfCAPTURE, pgnote);
             }
         } else if (isqTo == pste->isqEp) {
-            pcm = PcmEmitKeyed(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP,
-                               pgnote);
+            pcm = PcmEmitKeyed(pcm, isq, isqTo, IorderCapture(rgvalPc[pcPAWN], pcPAWN),
+                               cmfCAPTURE | cmfEP, pgnote);
         }
     }
     const int isqTo = isq + dsqPush;
@@ -78,8 +79,7 @@ inline CM* PcmGenPawn(const CON* pcon, const STE* pste, const PI* ppi, int co, C
 // One step of a knight or a king, and one ray of a slider: the direction is
 // a constant, so every step's board test folds into the code.
 template <int dsq>
-inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm,
-                      GENNOTE* pgnote) {
+inline CM* PcmGenStep(const CON* pcon, int isq, int co, int pc, CM* pcm, GENNOTE* pgnote) {
     const int isqTo = isq + dsq;
     if (!FIsqOnBoard(isqTo))
         return pcm;
@@ -87,13 +87,12 @@ inline CM* PcmGenStep(const CON* pcon, int isq, int co, std::int32_t iorderBase,
     if (ppiVictim == nullptr)
         return PcmEmit(pcm, isq, isqTo, 0, 0);
     if (ppiVictim->co != co)
-        return PcmEmitKeyed(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE, pgnote);
+        return PcmEmitKeyed(pcm, isq, isqTo, IorderCapture(ppiVictim->val, pc), cmfCAPTURE, pgnote);
     return pcm;
 }
 
 template <int dsq>
-inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, CM* pcm,
-                     GENNOTE* pgnote) {
+inline CM* PcmGenRay(const CON* pcon, int isq, int co, int pc, CM* pcm, GENNOTE* pgnote) {
     for (int isqTo = isq + dsq; FIsqOnBoard(isqTo); isqTo += dsq) {
         const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
         if (ppiVictim == nullptr) {
@@ -101,28 +100,32 @@ inline CM* PcmGenRay(const CON* pcon, int isq, int co, std::int32_t iorderBase, 
             continue;
         }
         if (ppiVictim->co != co)
-            pcm = PcmEmitKeyed(pcm, isq, isqTo, iorderBase + ppiVictim->val, cmfCAPTURE, pgnote);
+            pcm = PcmEmitKeyed(pcm, isq, isqTo, IorderCapture(ppiVictim->val, pc), cmfCAPTURE,
+                               pgnote);
         break;
     }
     return pcm;
 }
 
 // The steps or rays of a piece in the order of its direction list (of
-// tables.h, without the list's closing 0), each direction a constant. A
-// capture's key is 0x20000 plus the victim's value less the mover's kind.
+// tables.h, without the list's closing 0), each direction a constant. The
+// piece's square and kind are read once: a move written to the stack could
+// otherwise be taken to change them.
 template <const auto& rgdsq, std::size_t... idsq>
 inline CM* PcmGenStepsOf(const CON* pcon, const PI* ppi, int co, CM* pcm, GENNOTE* pgnote,
                          std::index_sequence<idsq...>) {
-    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenStep<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm, pgnote)), ...);
+    const int isq = ppi->isq;
+    const int pc = ppi->pc;
+    ((pcm = PcmGenStep<rgdsq[idsq]>(pcon, isq, co, pc, pcm, pgnote)), ...);
     return pcm;
 }
 
 template <const auto& rgdsq, std::size_t... idsq>
 inline CM* PcmGenSlidesOf(const CON* pcon, const PI* ppi, int co, CM* pcm, GENNOTE* pgnote,
                           std::index_sequence<idsq...>) {
-    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenRay<rgdsq[idsq]>(pcon, ppi->isq, co, iorderBase, pcm, pgnote)), ...);
+    const int isq = ppi->isq;
+    const int pc = ppi->pc;
+    ((pcm = PcmGenRay<rgdsq[idsq]>(pcon, isq, co, pc, pcm, pgnote)), ...);
     return pcm;
 }
 
@@ -157,7 +160,7 @@ CM* PcmGenCastling(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* 
         if (pcon->rgsq[castle.isqSafe].ppi != nullptr || pcon->rgsq[castle.isqEmpty].ppi != nullptr ||
             pcon->rgsq[castle.isqTo].ppi != nullptr)
             continue;
-        if (FAttackedInline(pcon, castle.isqSafe, co ^ 1))
+        if (FAttackedNow(pcon, castle.isqSafe, co ^ 1))
             continue;
         pcm = PcmEmit(pcm, ppi->isq, castle.isqTo, 0, cmfCASTLE);
     }
@@ -168,26 +171,23 @@ CM* PcmGenCastling(const CON* pcon, const STE* pste, const PI* ppi, int co, CM* 
 // The capture along one line of a slider, found from the board's square
 // sets instead of a walk: the line's first piece, when it is theirs.
 template <int dsq>
-inline CM* PcmGenLineCapture(const CON* pcon, int isq, BB bbThem, BB bbAll,
-                             std::int32_t iorderBase, CM* pcm) {
+inline CM* PcmGenLineCapture(const CON* pcon, int isq, int pc, BB bbThem, BB bbAll, CM* pcm) {
     const BB bbLine = rgbbLines[IdsqQueen(dsq)][IbitIsq(isq)];
     if ((bbLine & bbThem) == 0)
         return pcm;
-    // Along a positive step the bit numbers grow: the nearest piece is the
-    // lowest bit of the line's pieces, along a negative one the highest.
-    const BB bbBlockers = bbLine & bbAll;
-    const int ibitFirst = dsq > 0 ? std::countr_zero(bbBlockers) : 63 - std::countl_zero(bbBlockers);
+    const int ibitFirst = IbitNearest(bbLine & bbAll, dsq > 0);
     if (((bbThem >> ibitFirst) & 1) == 0)
         return pcm;
     const int isqTo = IsqIbit(ibitFirst);
-    return PcmEmit(pcm, isq, isqTo, iorderBase + pcon->rgsq[isqTo].ppi->val, cmfCAPTURE);
+    return PcmEmit(pcm, isq, isqTo, IorderCapture(pcon->rgsq[isqTo].ppi->val, pc), cmfCAPTURE);
 }
 
 template <const auto& rgdsq, std::size_t... idsq>
 inline CM* PcmGenSlideCapturesOf(const CON* pcon, const PI* ppi, BB bbThem, BB bbAll, CM* pcm,
                                  std::index_sequence<idsq...>) {
-    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
-    ((pcm = PcmGenLineCapture<rgdsq[idsq]>(pcon, ppi->isq, bbThem, bbAll, iorderBase, pcm)), ...);
+    const int isq = ppi->isq;
+    const int pc = ppi->pc;
+    ((pcm = PcmGenLineCapture<rgdsq[idsq]>(pcon, isq, pc, bbThem, bbAll, pcm)), ...);
     return pcm;
 }
 
@@ -195,14 +195,6 @@ template <const auto& rgdsq>
 inline CM* PcmGenSlideCaptures(const CON* pcon, const PI* ppi, BB bbThem, BB bbAll, CM* pcm) {
     return PcmGenSlideCapturesOf<rgdsq>(pcon, ppi, bbThem, bbAll, pcm, IDSQS<rgdsq>{});
 }
-
-// A step's change of bit number (IbitIsq) on the board.
-constexpr int DibitOfDsq(int dsq) {
-    const int dfile = ((dsq + 8) & 15) - 8;
-    return (dsq - dfile) / dsqRANK * cfileBOARD + dfile;
-}
-static_assert(DibitOfDsq(14) == 6 && DibitOfDsq(-33) == -17 && DibitOfDsq(-1) == -1 &&
-              DibitOfDsq(15) == 7);
 
 // The captures of a knight or a king from the set of its targets that hold
 // their pieces, turned so that the piece's own square is bit 0: a step's
@@ -212,7 +204,7 @@ static_assert(DibitOfDsq(14) == 6 && DibitOfDsq(-33) == -17 && DibitOfDsq(-1) ==
 // that order, emits the captures with a branch per capture, not per step.
 template <const auto& rgdsq, std::size_t... idsq>
 inline std::uint32_t BfDirsOfTurned(BB bbTurned, std::index_sequence<idsq...>) {
-    return ((std::uint32_t((bbTurned >> (DibitOfDsq(rgdsq[idsq]) & 63)) & 1) << idsq) | ...);
+    return ((std::uint32_t((bbTurned >> IbitTurned(rgdsq[idsq])) & 1) << idsq) | ...);
 }
 
 template <const auto& rgdsq, const RGBBSQ& rgbbSteps>
@@ -220,11 +212,11 @@ inline CM* PcmGenStepCaptures(const CON* pcon, const PI* ppi, BB bbThem, CM* pcm
     const int isq = ppi->isq;
     const int ibit = IbitIsq(isq);
     const BB bbTurned = std::rotr(rgbbSteps[ibit] & bbThem, ibit);
-    const std::int32_t iorderBase = iorderCAPTURE - ppi->pc;
+    const int pc = ppi->pc;
     for (std::uint32_t bfDir = BfDirsOfTurned<rgdsq>(bbTurned, IDSQS<rgdsq>{}); bfDir != 0;
          bfDir &= bfDir - 1) {
         const int isqTo = isq + rgdsq[std::countr_zero(bfDir)];
-        pcm = PcmEmit(pcm, isq, isqTo, iorderBase + pcon->rgsq[isqTo].ppi->val, cmfCAPTURE);
+        pcm = PcmEmit(pcm, isq, isqTo, IorderCapture(pcon->rgsq[isqTo].ppi->val, pc), cmfCAPTURE);
     }
     return pcm;
 }
@@ -235,13 +227,13 @@ inline CM* PcmGenStepCaptures(const CON* pcon, const PI* ppi, BB bbThem, CM* pcm
 // theirs on that square: it is then taken as any other).
 template <int dsq>
 inline CM* PcmGenPawnCapture(const CON* pcon, int isq, BB bbTurned, CM* pcm) {
-    if (((bbTurned >> (DibitOfDsq(dsq) & 63)) & 1) == 0)
+    if (((bbTurned >> IbitTurned(dsq)) & 1) == 0)
         return pcm;
     const int isqTo = isq + dsq;
     const PI* ppiVictim = pcon->rgsq[isqTo].ppi;
     if (ppiVictim == nullptr)
-        return PcmEmit(pcm, isq, isqTo, iorderCAPTURE + rgvalPc[pcPAWN], cmfCAPTURE | cmfEP);
-    const std::int32_t iOrder = iorderCAPTURE | ppiVictim->val;
+        return PcmEmit(pcm, isq, isqTo, IorderCapture(rgvalPc[pcPAWN], pcPAWN), cmfCAPTURE | cmfEP);
+    const std::int32_t iOrder = IorderCapture(ppiVictim->val, pcPAWN);
     if (!FPromotionRank(isqTo))
         return PcmEmit(pcm, isq, isqTo, iOrder, cmfCAPTURE);
     for (int pc = pcQUEEN; pc >= pcKNIGHT; pc--)
@@ -262,9 +254,13 @@ inline CM* PcmGenPawnCaptures(const CON* pcon, const PI* ppi, BB bbPawnTargets, 
 // each target one step back along either capture direction, where that step
 // does not cross the board's edge.
 inline BB BbPawnsFrom(int co, BB bbTargets) {
-    constexpr BB bbFileA = 0x0101010101010101ULL, bbFileH = bbFileA << 7;
-    return co == coWHITE ? ((bbTargets & ~bbFileH) >> 7) | ((bbTargets & ~bbFileA) >> 9)
-                         : ((bbTargets & ~bbFileA) << 7) | ((bbTargets & ~bbFileH) << 9);
+    // White's captures towards the a-file and towards the h-file; Black's
+    // are the same steps backwards.
+    constexpr int dibitA = DibitOfDsq(rgdsqPawnCapture[coWHITE][0]);
+    constexpr int dibitH = DibitOfDsq(rgdsqPawnCapture[coWHITE][1]);
+    static_assert(DibitOfDsq(rgdsqPawnCapture[coBLACK][0]) == -dibitA);
+    return co == coWHITE ? ((bbTargets & ~bbFILEH) >> dibitA) | ((bbTargets & ~bbFILEA) >> dibitH)
+                         : ((bbTargets & ~bbFILEA) << dibitA) | ((bbTargets & ~bbFILEH) << dibitH);
 }
 
 // Captures only, in the order of the full generator (pieces in list order,
@@ -378,7 +374,7 @@ void VGenLegalMoves(CON* pcon, STE* pste) {
         // Taking the king is no move either: it is only there when a set-up
         // position left the side not to move in check, and played as a game
         // move it would leave a side without its king.
-        const int fIllegal = FAttackedInline(pcon, IsqKing(pcon, co), co ^ 1) ||
+        const int fIllegal = FAttackedNow(pcon, IsqKing(pcon, co), co ^ 1) ||
                              ((pcm->cmf & cmfCAPTURE) && pste->ppiCaptured->pc == pcKING);
         VUnmakeMove(pcon, pste, pcm);
         if (fIllegal) {

@@ -2,21 +2,16 @@
 // state stack after every setup and game move.
 #include <cstring>
 
+#include "position/legal.h"
+#include "position/makemove.h"
 #include "position/position.h"
-#include "position/psq.h"
-#include "position/tables.h"
 
 CON conMain;
 
 namespace {
 
-// Ranks by number (rank 1 is index 0), and the step of one rank on the board.
-constexpr int rank1 = 0, rank3 = 2, rank6 = 5, rank8 = 7;
-constexpr int cfileBOARD = 8;
-constexpr int dsqRANK = 16;
-// Piece kinds per colour: szPieceLetters holds White's six, then Black's.
-constexpr int cpcKIND = 6;
-static_assert(sizeof szPieceLetters - 1 == 2 * cpcKIND);
+// szPieceLetters holds White's six kinds, then Black's.
+static_assert(sizeof szPieceLetters - 1 == 2 * cpcKINDS);
 // A clock or move number is read to the end of its digits; the value stops
 // growing here, so that no text can overflow it.
 constexpr int nCLOCKCAP = 100000;
@@ -41,29 +36,21 @@ constexpr CFNEED rgcfneed[] = {
     {isqA8, pcROOK, coBLACK, cfE8C8},          {isqH8, pcROOK, coBLACK, cfE8G8},
 };
 
-// Appends a piece to its colour's list; the king always takes slot 0, the
-// entry it displaces moves to the new slot. Returns 0 when the list is full.
+// Appends a piece to its colour's list and drops it on its square; the king
+// always takes slot 0, the entry it displaces moves to the new slot.
+// Returns 0 when the list is full.
 int FPlacePiece(CON* pcon, int pc, int co, int isq) {
     if (pcon->rgcpi[co] >= cpiMAX)
         return 0;
     int ipi = pcon->rgcpi[co]++;
     auto& rgpi = pcon->rgpi[co];
     if (pc == pcKING && ipi > 0) {
-        rgpi[ipi] = rgpi[0];
-        pcon->rgsq[rgpi[ipi].isq].ppi = &rgpi[ipi];
+        VMoveSlot(pcon, &rgpi[ipi], &rgpi[0]);
         ipi = 0;
     }
     PI* ppi = &rgpi[ipi];
-    ppi->pc = pc;
     ppi->co = co;
-    ppi->fCaptured = 0;
-    ppi->isq = isq;
-    ppi->val = rgvalPc[pc];
-    pcon->rgsq[isq].ppi = ppi;
-    pcon->rgbbPieces[co] |= BbIsq(isq);
-    if (pc == pcPAWN)
-        pcon->rgbbPawns[co] |= BbIsq(isq);
-    pcon->rgpsq[co] += rgpsqPc[pc][co][isq];
+    VDropPiece(pcon, ppi, co, pc, isq);
     return 1;
 }
 
@@ -141,7 +128,7 @@ const char* PchReadPlacement(CON* pcon, const char* pch, PLACEMENT* pplc) {
             continue;
         }
         const int ipc = IPieceLetter(ch);
-        if (ipc < 0 || !FAddPiece(pcon, ipc % cpcKIND, ipc / cpcKIND, rank, file, pplc))
+        if (ipc < 0 || !FAddPiece(pcon, ipc % cpcKINDS, ipc / cpcKINDS, rank, file, pplc))
             return nullptr;
         file++;
     }
@@ -212,7 +199,7 @@ const char* PchReadEp(CON* pcon, const char* pch) {
         const int isqEp = IsqFileRank(pch[0] - 'a', pch[1] - '1');
         const int co = pste->co;
         const int rankEp = co == coWHITE ? rank6 : rank3;
-        const int isqPawn = co == coWHITE ? isqEp - dsqRANK : isqEp + dsqRANK;
+        const int isqPawn = isqEp - DsqPawn(co);
         if (RankIsq(isqEp) == rankEp && FHasPiece(pcon, isqPawn, pcPAWN, co ^ 1))
             pste->isqEp = isqEp;
         pch += 2;
@@ -277,7 +264,7 @@ void VFixSte(CON* pcon) {
     STE* pste = &pcon->rgste[0];
     pste->fNull = 0;
     pste->pcmFirst = &pcon->rgcm[0];
-    pste->fInCheck = FAttackedInline(pcon, IsqKing(pcon, pste->co), pste->co ^ 1);
+    pste->fInCheck = FAttackedNow(pcon, IsqKing(pcon, pste->co), pste->co ^ 1);
     for (int iste = 1; iste < csteMAX; iste++)
         pcon->rgste[iste].co = pste->co ^ (iste & 1);
 }

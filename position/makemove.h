@@ -1,6 +1,9 @@
-// makemove.h: making and unmaking a move in place, with incremental keys and
-// material; inline so the search pays no call. The next ply's state is
-// written into the next STE, so unmake restores only board and lists.
+// makemove.h: the piece primitives, and making and unmaking a move in place
+// with them, keys and material beside; inline so the search pays no call.
+// Make writes the next ply's state (keys, material, rights, clocks) into the
+// next STE and changes the board through the primitives; unmake takes the
+// board back through the same primitives, and the entry it returns to still
+// holds its own state, so there is nothing else to restore.
 // Debug builds check the whole position after every make and unmake.
 #pragma once
 
@@ -30,6 +33,70 @@ inline const CASTLEROOK* PcastlerookOf(int isqKingTo) {
     return pcastlerook;
 }
 
+// The piece primitives: the only code that changes the board's views of a
+// piece (position/position.h): its cell, its list entry (square, kind,
+// value, captured flag), its colour's square sets and its colour's
+// piece-square sum. Each keeps all of them together. The list's order and
+// its slots are setup's and the game moves' (VMoveSlot); keys and material
+// are not views of the board but the state of a ply, kept beside the calls.
+
+// The callers pass what they know already of the piece (its colour and
+// square), so that the work on the views need not wait for its entry.
+
+// Lifts the piece of colour co off its square isq: the cell empties and the
+// entry is flagged captured, keeping its kind and square for the drop that
+// puts it back.
+inline void VLiftPiece(CON* pcon, PI* ppi, int co, int isq) {
+    AssertDebug(ppi->co == co && ppi->isq == isq && pcon->rgsq[isq].ppi == ppi);
+    const int pc = ppi->pc;
+    pcon->rgsq[isq].ppi = nullptr;
+    ppi->fCaptured = 1;
+    pcon->rgbbPieces[co] ^= BbIsq(isq);
+    if (pc == pcPAWN)
+        pcon->rgbbPawns[co] ^= BbIsq(isq);
+    pcon->rgpsq[co] -= rgpsqPc[pc][co][isq];
+}
+
+// Drops the entry, a piece of colour co that is off the board (lifted, or a
+// new slot of setup's), as kind pc on the empty square isq.
+inline void VDropPiece(CON* pcon, PI* ppi, int co, int pc, int isq) {
+    AssertDebug(ppi->co == co && pcon->rgsq[isq].ppi == nullptr);
+    ppi->pc = pc;
+    ppi->val = rgvalPc[pc];
+    ppi->isq = isq;
+    ppi->fCaptured = 0;
+    pcon->rgsq[isq].ppi = ppi;
+    pcon->rgbbPieces[co] ^= BbIsq(isq);
+    if (pc == pcPAWN)
+        pcon->rgbbPawns[co] ^= BbIsq(isq);
+    pcon->rgpsq[co] += rgpsqPc[pc][co][isq];
+}
+
+// Moves the piece of colour co from isqFrom to the empty square isqTo.
+inline void VMovePiece(CON* pcon, PI* ppi, int co, int isqFrom, int isqTo) {
+    AssertDebug(ppi->co == co && ppi->isq == isqFrom && pcon->rgsq[isqFrom].ppi == ppi);
+    const int pc = ppi->pc;
+    pcon->rgsq[isqFrom].ppi = nullptr;
+    pcon->rgsq[isqTo].ppi = ppi;
+    ppi->isq = isqTo;
+    const BB bbMove = BbIsq(isqFrom) | BbIsq(isqTo);
+    pcon->rgbbPieces[co] ^= bbMove;
+    if (pc == pcPAWN)
+        pcon->rgbbPawns[co] ^= bbMove;
+    pcon->rgpsq[co] += rgpsqPc[pc][co][isqTo] - rgpsqPc[pc][co][isqFrom];
+}
+
+// Moves a list entry to another slot of its list (setup puts the king in
+// slot 0, a game move squeezes captured entries out): the entry and its
+// cell's reference, no other view.
+inline void VMoveSlot(CON* pcon, PI* ppiTo, const PI* ppiFrom) {
+    *ppiTo = *ppiFrom;
+    pcon->rgsq[ppiTo->isq].ppi = ppiTo;
+}
+
+// Makes the move: the board through the primitives, the next entry's state
+// (keys, material, rights, clocks, no check flag) from this entry's. This
+// entry keeps its own state and notes the victim for the unmake.
 inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     STE* psteNext = pste + 1;
     const int co = pste->co;
@@ -48,64 +115,40 @@ inline void VMakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     HASHK hashk = pste->hashk ^ hashkSIDE;
 
     if (cmf & cmfCAPTURE) {
-        PI* ppiVictim;
-        if (cmf & cmfEP) {
-            const int isqVictim = pste->isqEp - DsqPawn(co);
-            ppiVictim = pcon->rgsq[isqVictim].ppi;
-            pcon->rgsq[isqVictim].ppi = nullptr;
-        } else {
-            ppiVictim = pcon->rgsq[isqTo].ppi;
-        }
+        const int isqVictim = (cmf & cmfEP) ? pste->isqEp - DsqPawn(co) : isqTo;
+        PI* ppiVictim = pcon->rgsq[isqVictim].ppi;
         pste->ppiCaptured = ppiVictim;
-        ppiVictim->fCaptured = 1;
-        pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
-        pcon->rgpsq[co ^ 1] -= rgpsqPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
-        const HASHK hashkVictim = rghashkPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
+        const HASHK hashkVictim = rghashkPc[ppiVictim->pc][co ^ 1][isqVictim];
         hashk ^= hashkVictim;
-        if (ppiVictim->pc == pcPAWN) {
+        if (ppiVictim->pc == pcPAWN)
             psteNext->hashkPawn ^= hashkVictim;
-            pcon->rgbbPawns[co ^ 1] ^= BbIsq(ppiVictim->isq);
-        }
         psteNext->plyFifty = 0;
-        psteNext->valMatUs -= rgvalMat[ppiVictim->pc];
-        psteNext->valPawnUs -= rgvalPawnMat[ppiVictim->pc];
+        VLoseMaterial(&psteNext->valMatUs, &psteNext->valPawnUs, ppiVictim->pc);
+        VLiftPiece(pcon, ppiVictim, co ^ 1, isqVictim);
     }
 
     PI* ppi = pcon->rgsq[isqFrom].ppi;
     const int pc = ppi->pc;
-    pcon->rgsq[isqFrom].ppi = nullptr;
-    pcon->rgsq[isqTo].ppi = ppi;
-    ppi->isq = isqTo;
-    pcon->rgbbPieces[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
-    pcon->rgpsq[co] += rgpsqPc[pc][co][isqTo] - rgpsqPc[pc][co][isqFrom];
+    VMovePiece(pcon, ppi, co, isqFrom, isqTo);
     const HASHK hashkMove = rghashkPc[pc][co][isqFrom] ^ rghashkPc[pc][co][isqTo];
     hashk ^= hashkMove;
     if (pc == pcPAWN) {
         psteNext->plyFifty = 0;
         psteNext->hashkPawn ^= hashkMove;
-        pcon->rgbbPawns[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
     }
 
     if (cmf & cmfCASTLE) {
         const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);
-        const int isqRookFrom = pcastlerook->isqRookFrom;
-        const int isqRookTo = pcastlerook->isqRookTo;
-        PI* ppiRook = pcon->rgsq[isqRookFrom].ppi;
-        pcon->rgsq[isqRookFrom].ppi = nullptr;
-        pcon->rgsq[isqRookTo].ppi = ppiRook;
-        ppiRook->isq = isqRookTo;
-        pcon->rgbbPieces[co] ^= BbIsq(isqRookFrom) | BbIsq(isqRookTo);
-        pcon->rgpsq[co] += rgpsqPc[pcROOK][co][isqRookTo] - rgpsqPc[pcROOK][co][isqRookFrom];
-        hashk ^= rghashkPc[pcROOK][co][isqRookFrom] ^ rghashkPc[pcROOK][co][isqRookTo];
+        VMovePiece(pcon, pcon->rgsq[pcastlerook->isqRookFrom].ppi, co, pcastlerook->isqRookFrom,
+                   pcastlerook->isqRookTo);
+        hashk ^= rghashkPc[pcROOK][co][pcastlerook->isqRookFrom] ^
+                 rghashkPc[pcROOK][co][pcastlerook->isqRookTo];
     } else if (const int pcPromote = cmf & cmfPROMOTE) {
-        psteNext->valPawnThem -= rgvalPawnMat[pcPAWN];
-        ppi->pc = pcPromote;
-        ppi->val = rgvalPc[pcPromote];
-        pcon->rgpsq[co] += rgpsqPc[pcPromote][co][isqTo] - rgpsqPc[pcPAWN][co][isqTo];
-        psteNext->valMatThem += rgvalMat[pcPromote];
+        VLiftPiece(pcon, ppi, co, isqTo);
+        VDropPiece(pcon, ppi, co, pcPromote, isqTo);
+        VPromoteMaterial(&psteNext->valMatThem, &psteNext->valPawnThem, pcPromote);
         hashk ^= rghashkPc[pcPAWN][co][isqTo] ^ rghashkPc[pcPromote][co][isqTo];
         psteNext->hashkPawn ^= rghashkPc[pcPAWN][co][isqTo];
-        pcon->rgbbPawns[co] ^= BbIsq(isqTo);
     } else if (cmf & cmfPAWN2) {
         psteNext->isqEp = isqTo - DsqPawn(co);
     }
@@ -140,6 +183,8 @@ inline void VUnmakeNullMoveInline(CON* pcon, STE* pste) {
     AssertDebug(FPositionOk(pcon, pste));
 }
 
+// Takes the move back: the board through the primitives, in the reverse
+// order of the make. The entry's own state is still there.
 inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     const int isqFrom = pcm->isqFrom;
     const int isqTo = pcm->isqTo;
@@ -149,38 +194,19 @@ inline void VUnmakeMoveInline(CON* pcon, STE* pste, const CM* pcm) {
     // moves back from one entry (the book compiler does), whose side to move
     // is then not the mover's.
     const int co = ppi->co;
-    ppi->isq = pcon->rgsq[isqFrom].isq;
-    pcon->rgsq[isqFrom].ppi = ppi;
-    pcon->rgsq[isqTo].ppi = nullptr;
-    pcon->rgbbPieces[co] ^= BbIsq(isqFrom) | BbIsq(isqTo);
-    // A promoted piece goes back to the from square as the pawn it was.
-    const int pcFrom = (cmf & cmfPROMOTE) ? pcPAWN : ppi->pc;
-    pcon->rgpsq[co] += rgpsqPc[pcFrom][co][isqFrom] - rgpsqPc[ppi->pc][co][isqTo];
-    // A pawn's move takes its set from the to square back to from; a
-    // promoted piece left the set on the to square already.
-    if (pcFrom == pcPAWN)
-        pcon->rgbbPawns[co] ^= BbIsq(isqFrom) | (ppi->pc == pcPAWN ? BbIsq(isqTo) : 0);
+    if (cmf & cmfPROMOTE) {  // back to the from square as the pawn it was
+        VLiftPiece(pcon, ppi, co, isqTo);
+        VDropPiece(pcon, ppi, co, pcPAWN, isqFrom);
+    } else {
+        VMovePiece(pcon, ppi, co, isqTo, isqFrom);
+    }
     if (cmf & cmfCAPTURE) {
         PI* ppiVictim = pste->ppiCaptured;
-        ppiVictim->fCaptured = 0;
-        pcon->rgsq[ppiVictim->isq].ppi = ppiVictim;
-        pcon->rgbbPieces[co ^ 1] ^= BbIsq(ppiVictim->isq);
-        if (ppiVictim->pc == pcPAWN)
-            pcon->rgbbPawns[co ^ 1] ^= BbIsq(ppiVictim->isq);
-        pcon->rgpsq[co ^ 1] += rgpsqPc[ppiVictim->pc][co ^ 1][ppiVictim->isq];
+        VDropPiece(pcon, ppiVictim, co ^ 1, ppiVictim->pc, ppiVictim->isq);
     } else if (cmf & cmfCASTLE) {  // the rook goes back from its target to its corner
         const CASTLEROOK* pcastlerook = PcastlerookOf(isqTo);
-        PI* ppiRook = pcon->rgsq[pcastlerook->isqRookTo].ppi;
-        ppiRook->isq = pcon->rgsq[pcastlerook->isqRookFrom].isq;
-        pcon->rgsq[pcastlerook->isqRookFrom].ppi = ppiRook;
-        pcon->rgsq[pcastlerook->isqRookTo].ppi = nullptr;
-        pcon->rgbbPieces[co] ^= BbIsq(pcastlerook->isqRookFrom) | BbIsq(pcastlerook->isqRookTo);
-        pcon->rgpsq[co] += rgpsqPc[pcROOK][co][pcastlerook->isqRookFrom] -
-                           rgpsqPc[pcROOK][co][pcastlerook->isqRookTo];
-    }
-    if (cmf & cmfPROMOTE) {
-        ppi->pc = pcPAWN;
-        ppi->val = rgvalPc[pcPAWN];
+        VMovePiece(pcon, pcon->rgsq[pcastlerook->isqRookTo].ppi, co, pcastlerook->isqRookTo,
+                   pcastlerook->isqRookFrom);
     }
     AssertDebug(FPositionOk(pcon, pste));
 }

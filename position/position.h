@@ -64,6 +64,26 @@ inline constexpr std::array<VAL, cpcKINDS> rgvalPawnMat{100, 0, 0, 0, 0, 0};
 static_assert(rgvalPc[pcKNIGHT] == rgvalPc[pcBISHOP]);  // a lone minor sums to 320
 static_assert(rgvalMat[pcKNIGHT] == rgvalMat[pcBISHOP]);
 
+// The ordering key of a capture: the most valuable victim first and, among
+// equal victims, the mover of the lowest kind (a pawn first).
+constexpr std::int32_t IorderCapture(VAL valVictim, int pcMover) {
+    return iorderCAPTURE + valVictim - pcMover;
+}
+static_assert(IorderCapture(rgvalPc[pcKING], pcKING) < iorderHASH);
+
+// The material of the next ply after a capture of kind pcVictim, or after a
+// promotion to pcPromote: the side then to move lost the victim, the side
+// that moved its pawn and gained the new piece. Make and the capture
+// search's stand-pat shortcut (eval/eval.h) (which asks before making the move) use them.
+inline void VLoseMaterial(VAL* pvalMatUs, VAL* pvalPawnUs, int pcVictim) {
+    *pvalMatUs -= rgvalMat[pcVictim];
+    *pvalPawnUs -= rgvalPawnMat[pcVictim];
+}
+inline void VPromoteMaterial(VAL* pvalMatThem, VAL* pvalPawnThem, int pcPromote) {
+    *pvalMatThem += rgvalMat[pcPromote];
+    *pvalPawnThem -= rgvalPawnMat[pcPAWN];
+}
+
 inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
 
 // Scores.
@@ -130,27 +150,34 @@ struct GENNOTE {
 
 struct HASHE;  // transposition-table entry, search/search.h
 
-struct STE {  // the state of one ply
-    std::int32_t co;  // side to move, fixed for the whole stack by VFixSte
+// The state of a position besides its board and its side to move: what a
+// make writes forward into the next entry (all but the check flag, which
+// the search or the caller sets), and what the book compiler keeps of each
+// ply of a line. It leads STE, whose fields it is.
+struct PLYSTATE {
     std::int32_t isqEp;
     std::int32_t cf;
     std::int32_t plyFifty;
-    CM* pcmFirst;  // this ply's move list runs to the next entry's pcmFirst
-    VAL valAlpha;
-    VAL valBeta;
-    std::int32_t plyDepth;
+    std::int32_t fInCheck;
     VAL valMatUs;
     VAL valMatThem;
     VAL valPawnUs;
     VAL valPawnThem;
     HASHK hashk;
     HASHK hashkPawn;
+};
+
+struct STE : PLYSTATE {  // the state of one ply
+    std::int32_t co;  // side to move, fixed for the whole stack by VFixSte
+    CM* pcmFirst;  // this ply's move list runs to the next entry's pcmFirst
+    VAL valAlpha;
+    VAL valBeta;
+    std::int32_t plyDepth;
     HASHE* phashe0;
     HASHE* phashe1;
     CM cmPvPrev;
     std::int32_t ccmPv;
     std::int32_t fNull;
-    std::int32_t fInCheck;
     PI* ppiCaptured;
     // The pawn-structure term last computed at this ply and the pawn key it
     // belongs to (the evaluation's; zero at load, which is a true pair: no
@@ -209,7 +236,6 @@ struct CON {  // the engine context: one static block for the whole process
     char szPonder[16];
     std::int32_t fAbort;
     std::int32_t fTimeout;
-    std::int32_t fLegalRoot;  // the search's root is legal (search/movecheck.h)
     std::int32_t fPost;
     std::int32_t fPonder;
     std::int32_t fLowPriority;
@@ -291,7 +317,8 @@ extern const std::array<std::int32_t, csqBOARD> rgcfMask;
 int FInitCon(CON* pcon, const char* szFen);
 void VFixSte(CON* pcon);
 
-// attack
+// attack: the attack tables, and the attack test (position/legal.h) for
+// callers outside the hot code
 void VInitAttackData();
 int FAttacked(const CON* pcon, int isq, int co);
 inline bool FInCheck(const CON* pcon, int co) {

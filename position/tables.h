@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "position/position.h"
 
 // Direction lists, each ended by 0; their order is the generation order.
-// The king steps in the queen's directions.
+// The king steps in the queen's directions. The queen list holds the rook's
+// steps first, then the bishop's.
 inline constexpr int rgdsqKnight[] = {14, 31, 33, 18, -14, -31, -33, -18, 0};
 inline constexpr int rgdsqBishop[] = {15, 17, -15, -17, 0};
 inline constexpr int rgdsqRook[] = {-1, 1, 16, -16, 0};
@@ -22,12 +24,40 @@ static_assert(rgdsqBishop[0] == rgdsqPawnCapture[coWHITE][0] &&
               rgdsqBishop[1] == rgdsqPawnCapture[coWHITE][1]);
 // The longest ray a slider can attack along.
 inline constexpr int csqRAYMAX = 7;
+// The number of steps of a direction list (without its closing 0).
+constexpr int CdsqOf(const int* rgdsq) {
+    int cdsq = 0;
+    while (rgdsq[cdsq] != 0)
+        cdsq++;
+    return cdsq;
+}
+inline constexpr int cdsqQUEEN = CdsqOf(rgdsqQueen);
+// The place in the queen list of its first diagonal step.
+inline constexpr int idsqDIAGONAL = CdsqOf(rgdsqRook);
+static_assert(rgdsqQueen[idsqDIAGONAL - 1] == rgdsqRook[3] && rgdsqQueen[idsqDIAGONAL] == rgdsqBishop[0]);
 
 // Square sets by bit index (IbitIsq), built from the direction lists: the
 // squares one step away in each direction of a list, and the squares of each
 // line of the queen list (in its order of directions) up to the board's edge.
 inline constexpr int csqBITS = 64;
 using RGBBSQ = std::array<BB, csqBITS>;
+
+// The squares of the a-file and of the h-file.
+inline constexpr BB bbFILEA = 0x0101010101010101ULL;
+inline constexpr BB bbFILEH = bbFILEA << (cfileBOARD - 1);
+static_assert((bbFILEA & BbIsq(IsqFileRank(fileA, rank5))) != 0 && (bbFILEA >> IbitIsq(isqA8)) == 1 &&
+              (bbFILEH & BbIsq(isqH1)) != 0 && (bbFILEA & BbIsq(isqB1)) == 0);
+
+// A step's change of bit number (IbitIsq) on the board, and the bit of its
+// target in a set turned so that the step's origin is bit 0 (a rotation, so
+// modulo the set's size).
+constexpr int DibitOfDsq(int dsq) {
+    const int dfile = ((dsq + cfileBOARD) & (dsqRANK - 1)) - cfileBOARD;
+    return (dsq - dfile) / dsqRANK * cfileBOARD + dfile;
+}
+static_assert(DibitOfDsq(14) == 6 && DibitOfDsq(-33) == -17 && DibitOfDsq(-1) == -1 &&
+              DibitOfDsq(15) == 7);
+constexpr int IbitTurned(int dsq) { return DibitOfDsq(dsq) & (csqBITS - 1); }
 
 constexpr RGBBSQ RgbbStepsOf(const int* rgdsq, int cdsq) {
     RGBBSQ rgbb{};
@@ -37,12 +67,13 @@ constexpr RGBBSQ RgbbStepsOf(const int* rgdsq, int cdsq) {
                 rgbb[ibit] |= BbIsq(IsqIbit(ibit) + rgdsq[idsq]);
     return rgbb;
 }
-inline constexpr RGBBSQ rgbbKnightSteps = RgbbStepsOf(rgdsqKnight, 8);
-inline constexpr RGBBSQ rgbbKingSteps = RgbbStepsOf(rgdsqQueen, 8);
+inline constexpr int cdsqPAWNCAPTURE = 2;
+inline constexpr RGBBSQ rgbbKnightSteps = RgbbStepsOf(rgdsqKnight, CdsqOf(rgdsqKnight));
+inline constexpr RGBBSQ rgbbKingSteps = RgbbStepsOf(rgdsqQueen, cdsqQUEEN);
 inline constexpr std::array<RGBBSQ, 2> rgbbPawnCaptures = {
-    RgbbStepsOf(rgdsqPawnCapture[coWHITE], 2), RgbbStepsOf(rgdsqPawnCapture[coBLACK], 2)};
+    RgbbStepsOf(rgdsqPawnCapture[coWHITE], cdsqPAWNCAPTURE),
+    RgbbStepsOf(rgdsqPawnCapture[coBLACK], cdsqPAWNCAPTURE)};
 
-inline constexpr int cdsqQUEEN = 8;
 constexpr std::array<RGBBSQ, cdsqQUEEN> RgbbLines() {
     std::array<RGBBSQ, cdsqQUEEN> rgbb{};
     for (int idsq = 0; idsq < cdsqQUEEN; idsq++)
@@ -53,6 +84,15 @@ constexpr std::array<RGBBSQ, cdsqQUEEN> RgbbLines() {
 }
 inline constexpr std::array<RGBBSQ, cdsqQUEEN> rgbbLines = RgbbLines();
 
+// The nearest square to a line's origin among bbLinePieces, some squares of
+// the line, by bit number. Bit numbers grow with square numbers (a1 is bit 0,
+// b1 bit 1, a2 bit 8: position.h), so along a step of positive direction
+// (towards h8) the squares of a line come in growing bit order and the
+// nearest is the lowest bit; along a negative step it is the highest.
+inline int IbitNearest(BB bbLinePieces, bool fPositiveStep) {
+    return fPositiveStep ? std::countr_zero(bbLinePieces) : csqBITS - 1 - std::countl_zero(bbLinePieces);
+}
+
 // Every square a piece of each kind and colour (index kind * 2 + colour)
 // could capture on from each square of an empty board: its steps, or the
 // squares of its lines.
@@ -62,10 +102,7 @@ constexpr std::array<RGBBSQ, cpcKINDS * 2> RgbbTargets() {
         for (int ibit = 0; ibit < csqBITS; ibit++) {
             BB bbRook = 0, bbBishop = 0;
             for (int idsq = 0; idsq < cdsqQUEEN; idsq++)
-                (rgdsqQueen[idsq] == 1 || rgdsqQueen[idsq] == -1 || rgdsqQueen[idsq] == 16 ||
-                         rgdsqQueen[idsq] == -16
-                     ? bbRook
-                     : bbBishop) |= rgbbLines[idsq][ibit];
+                (idsq < idsqDIAGONAL ? bbRook : bbBishop) |= rgbbLines[idsq][ibit];
             rgbb[pcPAWN * 2 + co][ibit] = rgbbPawnCaptures[co][ibit];
             rgbb[pcKNIGHT * 2 + co][ibit] = rgbbKnightSteps[ibit];
             rgbb[pcBISHOP * 2 + co][ibit] = bbBishop;
@@ -124,29 +161,7 @@ constexpr std::array<std::int8_t, cidxATTACK> RgidsqLine() {
     return rgidsq;
 }
 inline constexpr std::array<std::int8_t, cidxATTACK> rgidsqLine = RgidsqLine();
-// The queen list holds the rook's steps first, then the bishop's.
-inline constexpr int idsqDIAGONAL = 4;
-static_assert(rgdsqQueen[idsqDIAGONAL - 1] == rgdsqRook[3] && rgdsqQueen[idsqDIAGONAL] == 15);
 
-// Whether a piece of colour co attacks isq on the current board.
-inline int FAttackedInline(const CON* pcon, int isq, int co) {
-    const PI* ppi = &pcon->rgpi[co][0];
-    const PI* ppiEnd = ppi + pcon->rgcpi[co];
-    for (; ppi < ppiEnd; ppi++) {
-        if (ppi->fCaptured)
-            continue;
-        const int idx = IdxAttack(isq - ppi->isq);
-        if ((rgbfAttack[idx] & rgbfPiece[ppi->pc * 2 + co]) == 0)
-            continue;
-        if (!rgfSlider[ppi->pc])
-            return 1;
-        const int dsq = rgdsqAttack[idx];
-        for (int isqT = ppi->isq + dsq;; isqT += dsq) {
-            if (isqT == isq)
-                return 1;
-            if (pcon->rgsq[isqT].ppi != nullptr)
-                break;
-        }
-    }
-    return 0;
-}
+// The attack test (position/legal.h) under the name the think driver still
+// calls it by.
+inline int FAttackedInline(const CON* pcon, int isq, int co) { return FAttacked(pcon, isq, co); }

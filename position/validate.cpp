@@ -34,7 +34,7 @@ int FPositionOk(const CON* pcon, const STE* pste) {
             // A piece of the list's colour with the value of its kind, on a
             // square of the board; slot 0 and no other holds the king.
             const int pc = ppi->pc;
-            if (ppi->co != co || pc < pcPAWN || pc > pcKING || (ppi->isq & 0x88) != 0 ||
+            if (ppi->co != co || pc < pcPAWN || pc > pcKING || !FIsqOnBoard(ppi->isq) ||
                 ppi->val != rgvalPcT[pc] || (pc == pcKING) != (ipi == 0))
                 return 0;
             // A captured entry (only on a search line) is off the board:
@@ -63,7 +63,7 @@ int FPositionOk(const CON* pcon, const STE* pste) {
         if (rgsq[isq].isq != isq)
             return 0;
         if (rgsq[isq].ppi != nullptr) {
-            if ((isq & 0x88) != 0)
+            if (!FIsqOnBoard(isq))
                 return 0;
             cOccupied--;
         }

@@ -65,14 +65,10 @@ inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8
 }  // namespace
 
 int FInitHashe(CON*, std::int32_t cbMax) {
-    const std::uint64_t cbBudget = static_cast<std::uint64_t>(cbMax < 0 ? 0 : cbMax);
-    std::uint32_t n = 1;
-    while (n < cbucketMAX && 2ULL * cbBUCKET * n <= cbBudget)
-        n *= 2;
+    bool fCut;
+    const std::uint32_t n = CentryOfBudget(cbMax, cbBUCKET, cbucketMAX, &fCut);
     const int cb = static_cast<int>(static_cast<std::uint64_t>(cbBUCKET) * n);
-    // A budget that would double the largest table is cut, and says so.
-    VPrSendComment("%d bytes main hash memory%s", cb,
-                   2ULL * cbBUCKET * n <= cbBudget ? " (cut to the largest table)" : "");
+    VPrSendComment("%d bytes main hash memory%s", cb, fCut ? " (cut to the largest table)" : "");
     VFreeZeroed(rghashe, sizeof(HASHE) * 2ULL * cbucket);  // a second start-up (the tests)
     rghashe = static_cast<HASHE*>(PvAllocZeroed(static_cast<std::size_t>(cb), true));
     cbucket = 0;

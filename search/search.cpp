@@ -5,10 +5,10 @@
 // search looks for a command from the front end and checks the clock.
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
+#include "position/legal.h"
 #include "position/makemove.h"
 #include "position/tables.h"
 #include "search/search.h"
-#include "search/movecheck.h"
 #include "search/rep.h"
 
 namespace {
@@ -266,12 +266,10 @@ void VKeepRootMoves(CON* pcon, STE* pste) {
 
 namespace {
 
-// The root's moves are the legal ones; whether the root itself is legal
-// decides for the whole search which attack tests the move loop may use.
-// A search limited to some root moves, or one of several lines after the
-// first, leaves the others out.
+// The root's moves are the legal ones, so that every position below the root
+// is legal (position/legal.h). A search limited to some root moves, or one of
+// several lines after the first, leaves the others out.
 inline void VGenRootMoves(CON* pcon, STE* pste) {
-    pcon->fLegalRoot = FLegalRoot(pcon, pste);
     VGenLegalMoves(pcon, pste);
     if (pcon->ccmRootOnly > 0 || pcon->ipvl > 0)
         VKeepRootMoves(pcon, pste);
@@ -301,9 +299,9 @@ inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
 
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
 // own king attacked, takes it back and returns false.
-inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
+inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co) {
     VMakeMoveInline(pcon, pste, pcm);
-    if (!FLeavesKingAttacked(pcon, pcm, co, fLegalRoot))
+    if (!FLeavesKingAttacked(pcon, pcm, co))
         return true;
     VUnmakeMoveInline(pcon, pste, pcm);
     return false;
@@ -311,9 +309,9 @@ inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalR
 
 // The next entry's check flag, depth and window after a move: a move that
 // gives check keeps the depth (the check extension, without limit).
-inline void VSetUpChild(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalRoot) {
+inline void VSetUpChild(CON* pcon, STE* pste, const CM* pcm, int co, bool fLegalBefore) {
     STE* psteNext = pste + 1;
-    if (FGivesCheck(pcon, pcm, co, fLegalRoot)) {
+    if (FGivesCheck(pcon, pcm, co, fLegalBefore)) {
         psteNext->fInCheck = 1;
         psteNext->plyDepth = pste->plyDepth;
     } else {
@@ -374,7 +372,7 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
 // note from its generation.
 inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
     const int co = pste->co;
-    const bool fLegalRoot = pcon->fLegalRoot != 0;  // set at the root, before its moves
+    const bool fLegalBefore = !fRoot || FLegalPosition(pcon, pste);  // inner nodes are legal
     CM* pcm = pste->pcmFirst;
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     VMarkPreferred(pste, pcm, pcmEnd, pgnote);
@@ -410,7 +408,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
             VNoteRootMove(pcon, pste, pcm, icm);
             VMakeMoveInline(pcon, pste, pcm);
         } else {
-            if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co, fLegalRoot))
+            if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co))
                 continue;
             if (pste->plyFifty >= plyFIFTY) {  // a draw, now that a legal move exists
                 pste->ccmPv = 0;
@@ -418,7 +416,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
                 return 0;
             }
         }
-        VSetUpChild(pcon, pste, pcm, co, fLegalRoot);
+        VSetUpChild(pcon, pste, pcm, co, fLegalBefore);
         const VAL val = -ValSearchChild(pcon, pste + 1);
         VUnmakeMoveInline(pcon, pste, pcm);
         if (pcon->fAbort | pcon->fTimeout)
@@ -449,24 +447,6 @@ inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
         VGenAllMovesNoted(pcon, pste, &gnote);
     }
     return ValSearchMoves(pcon, pste, fRoot, &gnote);
-}
-
-// Whether the position after the capture pcm of pste stands pat at once on
-// its material alone (the evaluation's first lazy exit at its beta), worked
-// out from the material before the move, the victim and the promotion: the
-// capture search counts such a child without making the move.
-inline bool FStandsPatAfterCapture(const CON* pcon, const STE* pste, const CM* pcm) {
-    const std::uint32_t cmf = pcm->cmf;
-    const int pcVictim = (cmf & cmfEP) ? pcPAWN : pcon->rgsq[pcm->isqTo].ppi->pc;
-    VAL valMatThem = pste->valMatUs;
-    VAL valPawnThem = pste->valPawnUs;
-    if (const int pcPromote = cmf & cmfPROMOTE) {
-        valMatThem += rgvalMat[pcPromote];
-        valPawnThem -= rgvalPawnMat[pcPAWN];
-    }
-    return LazyOfMaterial(pste->valMatThem - rgvalMat[pcVictim],
-                          pste->valPawnThem - rgvalPawnMat[pcVictim], valMatThem, valPawnThem,
-                          -pste->valBeta, -pste->valAlpha) == lazyBETA;
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     }
     CON* pcon = &conMain;
     VInitPositionTables();
-    VInitMiddlegamePawnTable();
     if (!FInitHashe(pcon, cbHASHBENCH) || !FInitHashp(pcon, cbPAWNHASHBENCH))
         return 1;
     iProtover = 2;
@@ -66,7 +65,6 @@ int main(int argc, char** argv) {
         if (!FInitCon(pcon, szFen))
             return 1;
         VClearHashe();
-        VClearHashp();
         std::printf("# position %d: %s\n", ++ifen, szFen);
         std::fflush(stdout);
         const auto tStart = std::chrono::steady_clock::now();

@@ -1,8 +1,11 @@
 // perft: counts the leaves of the legal-move tree of a position.
 //   perft [-d] [-m] <depth> [FEN]
 //     -d  prints the count below each root move first
-//     -m  makes and unmakes every move with the engine's own generator and
-//         legality test (slower; it checks make and unmake as well)
+//     -m  makes and unmakes every move of the engine's legal generator
+//         (slower; it checks make and unmake as well)
+// By default the count takes the engine's full generator at every node, keeps
+// its legal moves by the checks and pins of the legality module, and counts
+// the last ply without playing it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,7 @@ int Usage() {
 }
 
 std::uint64_t CnodeCount(CON* pcon, STE* pste, int plyDepth, bool fMakeAll) {
-    return fMakeAll ? CnodePerft(pcon, pste, plyDepth) : CnodePerftFast(pcon, pste, plyDepth);
+    return fMakeAll ? CnodePerftMakeAll(pcon, pste, plyDepth) : CnodePerft(pcon, pste, plyDepth);
 }
 
 // The count below each root move, in the engine's order, and their sum.

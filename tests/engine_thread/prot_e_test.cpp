@@ -254,7 +254,6 @@ TEST_F(UciEngine, TheSameSearchAsXboard) {
         const std::string szXboard = SzThink(szFen, 5);
         fUci = 1;
         VClearHashe();
-        VClearHashp();
         SetUpFen(szFen);
         pcon->plyMax = 5;
         pcon->fPost = 1;

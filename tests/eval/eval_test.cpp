@@ -244,22 +244,22 @@ TEST_F(EvalTest, PawnStructureAlongRandomLines) {
     }
 }
 
-TEST_F(EvalTest, PawnCacheSizes) {
+// The reserved table's comment (its sizing is the main table's, tested with
+// the platform's CentryOfBudget).
+TEST_F(EvalTest, PawnTableReportsItsSize) {
     struct {
         std::int32_t cbMax;
-        std::uint32_t centry;
         const char* szOut;
     } rgcase[] = {
-        {1000000, 32768, "# 524288 bytes pawn hash memory\n"},
-        {1048576, 65536, "# 1048576 bytes pawn hash memory\n"},
-        {0, 1, "# 16 bytes pawn hash memory\n"},
-        {-5, 1, "# 16 bytes pawn hash memory\n"},
+        {1000000, "# 524288 bytes pawn hash memory\n"},
+        {1048576, "# 1048576 bytes pawn hash memory\n"},
+        {0, "# 16 bytes pawn hash memory\n"},
+        {-5, "# 16 bytes pawn hash memory\n"},
     };
     for (const auto& c : rgcase) {
         testing::internal::CaptureStdout();
         ASSERT_EQ(FInitHashp(pcon, c.cbMax), 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.szOut);
-        EXPECT_EQ(ChashpSize(), c.centry);
     }
     // Whatever the table's size, the term is the pawns' own.
     SetUpFen("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
@@ -269,4 +269,70 @@ TEST_F(EvalTest, PawnCacheSizes) {
     testing::internal::CaptureStdout();
     FInitHashp(pcon, 1 << 16);
     testing::internal::GetCapturedStdout();
+}
+
+// The capture search's stand-pat shortcut, asked before the capture, against
+// making the capture and asking the child's material-only exit, along random
+// games from positions with captures, en passant and promotions (promotion
+// captures included), in windows on either side of the child's exit.
+TEST_F(EvalTest, StandPatShortcutAgreesWithTheChildsMaterialExit) {
+    const char* rgszFen[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "n1n1k3/1P1P4/8/2pP4/8/8/1p4p1/R3K2R w KQ c6 0 1",
+        "r1b1k2r/1P1p1pP1/8/2pP4/8/8/1p1p2p1/R1B1K2R w KQkq c6 0 1",
+    };
+    constexpr int cplyLINE = 40;
+    std::mt19937 rng(11);
+    int ccapture = 0;
+    int cexit = 0;
+    for (const char* szFen : rgszFen) {
+        for (int iline = 0; iline < 20; iline++) {
+            SetUpFen(szFen);
+            for (STE* pste = Root(); pste < Root() + cplyLINE; pste++) {
+                VGenMoves(pcon, pste, 1);
+                const std::vector<CM> rgcmCaptures(pste->pcmFirst, (pste + 1)->pcmFirst);
+                for (const CM& cm : rgcmCaptures) {
+                    VMakeMove(pcon, pste, &cm);
+                    const PLYSTATE psChild = pste[1];
+                    VUnmakeMove(pcon, pste, &cm);
+                    const VAL valChild = psChild.valMatUs + psChild.valPawnUs -
+                                         psChild.valMatThem - psChild.valPawnThem;
+                    char sz[8];
+                    VCmToSz(&cm, sz);
+                    for (VAL valBetaChild = valChild - 500; valBetaChild <= valChild - 100;
+                         valBetaChild++) {
+                        const VAL valAlphaChild = valBetaChild - 1;
+                        const bool fChildExits =
+                            LazyOfMaterial(psChild.valMatUs, psChild.valPawnUs, psChild.valMatThem,
+                                           psChild.valPawnThem, valAlphaChild,
+                                           valBetaChild) == lazyBETA;
+                        pste->valAlpha = -valBetaChild;
+                        pste->valBeta = -valAlphaChild;
+                        ASSERT_EQ(FStandsPatAfterCapture(pcon, pste, &cm), fChildExits)
+                            << szFen << " ply " << pste - Root() << " " << sz << " beta "
+                            << valBetaChild;
+                        cexit += fChildExits;
+                    }
+                    ccapture++;
+                }
+                pste->fInCheck = FInCheck(pcon, pste->co);
+                VGenLegalMoves(pcon, pste);
+                std::vector<CM> rgcmLegal(pste->pcmFirst, (pste + 1)->pcmFirst);
+                if (rgcmLegal.empty())
+                    break;
+                // A capture every other ply when there is one, so that the
+                // material runs down and the pawns promote.
+                std::vector<CM> rgcmTaking;
+                for (const CM& cm : rgcmLegal)
+                    if (cm.cmf & (cmfCAPTURE | cmfPROMOTE))
+                        rgcmTaking.push_back(cm);
+                const std::vector<CM>& rgcmFrom = !rgcmTaking.empty() && (rng() & 1) ? rgcmTaking : rgcmLegal;
+                const CM cm = rgcmFrom[rng() % rgcmFrom.size()];
+                VMakeMove(pcon, pste, &cm);
+            }
+        }
+    }
+    EXPECT_GT(ccapture, 1000);
+    EXPECT_GT(cexit, 1000);
 }

@@ -32,6 +32,31 @@ TEST(ZeroedMemory, ReadsAsZerosAndKeepsWhatIsWritten) {
     VFreeZeroed(pb, cb);
 }
 
+// A table's size for a budget: the largest power of two of entries that
+// fits, at least one, at most the table's largest, cut when the budget
+// would hold twice that.
+TEST(TableSize, LargestPowerOfTwoThatFits) {
+    struct {
+        std::int32_t cbMax;
+        std::uint64_t cbEntry;
+        std::uint32_t centryMax;
+        std::uint32_t centry;
+        bool fCut;
+    } rgcase[] = {
+        {63, 32, 1u << 24, 1, false},  {64, 32, 1u << 24, 2, false},
+        {127, 32, 1u << 24, 2, false}, {128, 32, 1u << 24, 4, false},
+        {0, 32, 1u << 24, 1, false},   {-1, 32, 1u << 24, 1, false},
+        {1000000, 16, 1u << 25, 32768, false}, {1048576, 16, 1u << 25, 65536, false},
+        {1023, 16, 32, 32, false},     {1024, 16, 32, 32, true},
+        {2147483647, 32, 1u << 24, 1u << 24, true},
+    };
+    for (const auto& c : rgcase) {
+        bool fCut = !c.fCut;
+        EXPECT_EQ(CentryOfBudget(c.cbMax, c.cbEntry, c.centryMax, &fCut), c.centry) << c.cbMax;
+        EXPECT_EQ(fCut, c.fCut) << c.cbMax;
+    }
+}
+
 TEST(Rand, DrawsFromStateOneThenFromTheSeed) {
     VSrand(1);
     EXPECT_EQ(IRand(), 41);

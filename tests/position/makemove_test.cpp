@@ -8,23 +8,30 @@
 
 namespace {
 
+// Every view of the board: cells, lists, square sets, piece-square sums.
 struct SNAPSHOT {
     std::array<std::array<PI, cpiMAX>, 2> rgpi;
     std::array<std::int32_t, 2> rgcpi;
     std::array<SQ, csqBOARD> rgsq;
+    std::array<BB, 2> rgbbPieces;
+    std::array<BB, 2> rgbbPawns;
+    std::array<PSQ, 2> rgpsq;
 };
 
-SNAPSHOT SnapshotOf(const CON* pcon) { return {pcon->rgpi, pcon->rgcpi, pcon->rgsq}; }
+SNAPSHOT SnapshotOf(const CON* pcon) {
+    return {pcon->rgpi, pcon->rgcpi, pcon->rgsq, pcon->rgbbPieces, pcon->rgbbPawns, pcon->rgpsq};
+}
 
 bool FSame(const SNAPSHOT& a, const SNAPSHOT& b) {
     return std::memcmp(&a.rgpi, &b.rgpi, sizeof a.rgpi) == 0 && a.rgcpi == b.rgcpi &&
-           std::memcmp(&a.rgsq, &b.rgsq, sizeof a.rgsq) == 0;
+           std::memcmp(&a.rgsq, &b.rgsq, sizeof a.rgsq) == 0 && a.rgbbPieces == b.rgbbPieces &&
+           a.rgbbPawns == b.rgbbPawns && a.rgpsq == b.rgpsq;
 }
 
 }  // namespace
 
 // Every move of positions with castling, en passant, promotions and
-// promotion captures, made and unmade at two levels.
+// promotion captures, made and unmade at two levels: every view comes back.
 TEST_F(PositionTest, MakeUnmakeRestoresBoardAndLists) {
     const char* rgszFen[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -64,6 +71,12 @@ TEST_F(PositionTest, DoubleStepSetsEpSquareButFullKeyIgnoresIt) {
     SetUpFen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
     ASSERT_EQ(FAdvance(pcon, "e2e4"), 1);
     EXPECT_EQ(pcon->game.arghashkFull[1], Root()->hashk ^ rghashkCf[0] ^ rghashkEp[4]);
+    // The same capture by a pawn pinned to its king is no move: no file key,
+    // though the square is kept.
+    SetUpFen("8/8/3k4/8/3p4/8/2P5/3RK3 w - - 0 1");
+    ASSERT_EQ(FAdvance(pcon, "c2c4"), 1);
+    EXPECT_EQ(Root()->isqEp, 0x22);  // c3
+    EXPECT_EQ(pcon->game.arghashkFull[1], Root()->hashk ^ rghashkCf[0]);
 }
 
 TEST_F(PositionTest, CastlingRightsMasks) {

@@ -1,12 +1,13 @@
 // perft_test.cpp: leaf counts of the legal-move tree against published
-// figures, from tests/data/perft.epd, both with make/unmake of every move and
-// with the fast count; and the fast generator against the engine's along
-// random games.
+// figures, from tests/data/perft.epd, both with the legality module's checks
+// and pins and with make/unmake of every move; the two against each other
+// along random games; the capture generator against the full one.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <tuple>
+#include <string>
 
+#include "position/legal.h"
 #include "tests/position/position_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::vector<EPD> RgepdRead() {
     return rgepd;
 }
 
-// Set-ups where a shortcut of the fast generator could go wrong.
+// Set-ups where a shortcut of the checks and pins could go wrong.
 const char* const rgszTricky[] = {
     "8/8/8/KPp4r/8/8/8/k7 w - c6 0 1",             // en passant would bare the king on the rank
     "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",           // en passant takes the checking pawn
@@ -59,46 +60,83 @@ const char* const rgszTricky[] = {
     "R3k3/8/8/8/8/8/8/4K3 w - - 0 1",              // set-up with the side not to move in check
 };
 
-using MOVEKEY = std::tuple<int, int, std::uint32_t>;
+// The count below each root move, "move count" a line, with the given way
+// of counting: what a failure shows, beside the other way's.
+using CNODEFN = std::uint64_t (*)(CON*, STE*, int);
 
-std::vector<MOVEKEY> RgkeyList(const STE* pste) {
-    std::vector<MOVEKEY> rgkey;
-    for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++)
-        rgkey.emplace_back(pcm->isqFrom, pcm->isqTo, pcm->cmf);
-    std::sort(rgkey.begin(), rgkey.end());
-    return rgkey;
+std::string SzDivide(CON* pcon, int plyDepth, CNODEFN pfnCount) {
+    STE* pste = &pcon->rgste[0];
+    VGenLegalMoves(pcon, pste);
+    const std::vector<CM> rgcm(pste->pcmFirst, (pste + 1)->pcmFirst);
+    std::string sz;
+    for (const CM& cm : rgcm) {
+        VMakeMove(pcon, pste, &cm);
+        (pste + 1)->fInCheck = FInCheck(pcon, (pste + 1)->co);
+        char szMove[8];
+        VCmToSz(&cm, szMove);
+        sz += std::string(szMove) + " " + std::to_string(pfnCount(pcon, pste + 1, plyDepth - 1)) + "\n";
+        VUnmakeMove(pcon, pste, &cm);
+    }
+    return sz;
+}
+
+struct PERFTWAY {
+    const char* szName;
+    CNODEFN pfnCount;
+    CNODEFN pfnOther;
+};
+
+const PERFTWAY rgway[] = {
+    {"ChecksAndPins", CnodePerft, CnodePerftMakeAll},
+    {"MakeAll", CnodePerftMakeAll, CnodePerft},
+};
+
+void PrintTo(const PERFTWAY& way, std::ostream* pos) { *pos << way.szName; }
+
+class PerftSuiteTest : public PositionTest, public ::testing::WithParamInterface<PERFTWAY> {};
+
+std::vector<std::string> RgszSorted(const std::vector<CM>& rgcm) {
+    std::vector<std::string> rgsz;
+    for (const CM& cm : rgcm) {
+        char sz[8];
+        VCmToSz(&cm, sz);
+        rgsz.push_back(sz);
+    }
+    std::sort(rgsz.begin(), rgsz.end());
+    return rgsz;
 }
 
 }  // namespace
 
-TEST_F(PositionTest, PerftSuite) {
+// The published counts of tests/data/perft.epd, each way of counting. A
+// wrong count shows the count below each root move, this way's and the
+// other's.
+TEST_P(PerftSuiteTest, PublishedCounts) {
     const std::vector<EPD> rgepd = RgepdRead();
     ASSERT_EQ(rgepd.size(), 13u) << "perft.epd not read completely";
     for (const EPD& epd : rgepd) {
         for (const auto& [ply, cnode] : epd.rgdepth) {
             SetUpFen(epd.szFen.c_str());
-            EXPECT_EQ(CnodePerft(pcon, Root(), ply), cnode) << epd.szFen << " depth " << ply;
+            const std::uint64_t cnodeFound = GetParam().pfnCount(pcon, Root(), ply);
             EXPECT_TRUE(FPositionOk(pcon, Root()));
+            if (cnodeFound == cnode)
+                continue;
+            ADD_FAILURE() << epd.szFen << " depth " << ply << ": " << cnodeFound << ", not "
+                          << cnode << "\nthis way:\n" << SzDivide(pcon, ply, GetParam().pfnCount)
+                          << "the other way:\n" << SzDivide(pcon, ply, GetParam().pfnOther);
         }
     }
 }
 
-TEST_F(PositionTest, FastPerftSuite) {
-    const std::vector<EPD> rgepd = RgepdRead();
-    ASSERT_EQ(rgepd.size(), 13u) << "perft.epd not read completely";
-    for (const EPD& epd : rgepd) {
-        for (const auto& [ply, cnode] : epd.rgdepth) {
-            SetUpFen(epd.szFen.c_str());
-            EXPECT_EQ(CnodePerftFast(pcon, Root(), ply), cnode) << epd.szFen << " depth " << ply;
-            EXPECT_TRUE(FPositionOk(pcon, Root()));
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Perft, PerftSuiteTest, ::testing::ValuesIn(rgway),
+                         [](const ::testing::TestParamInfo<PERFTWAY>& infoWay) {
+                             return std::string(infoWay.param.szName);
+                         });
 
-// Along random games from the published and the tricky positions, the fast
-// generator gives the engine's legal moves in every position, and the two
-// counts agree two plies deep.
-TEST_F(PositionTest, FastGeneratorAgreesAlongRandomGames) {
+// Along random games from the published and the tricky positions, the
+// legality module keeps exactly the legal generator's moves of the full
+// generator's list, and the two ways of counting agree two plies deep.
+TEST_F(PositionTest, ChecksAndPinsAgreeWithMakingEveryMoveAlongRandomGames) {
     std::vector<std::string> rgszFen(std::begin(rgszTricky), std::end(rgszTricky));
     for (const EPD& epd : RgepdRead())
         rgszFen.push_back(epd.szFen);
@@ -109,19 +147,27 @@ TEST_F(PositionTest, FastGeneratorAgreesAlongRandomGames) {
             SetUpFen(szFen.c_str());
             STE* pste = Root();
             for (int ply = 0; ply < 40; ply++, pste++) {
-                VGenLegalMovesFast(pcon, pste);
-                const std::vector<MOVEKEY> rgkeyFast = RgkeyList(pste);
                 VGenLegalMoves(pcon, pste);
-                ASSERT_EQ(rgkeyFast, RgkeyList(pste)) << szFen << " after " << ply << " plies";
-                const int ccm = CcmOfSte(pste);
-                ASSERT_EQ(CnodePerftFast(pcon, pste, 2), CnodePerft(pcon, pste, 2))
+                const std::vector<CM> rgcmLegal(pste->pcmFirst, (pste + 1)->pcmFirst);
+                if (FLegalPosition(pcon, pste)) {
+                    const CHECKS checks = ChecksOf(pcon, pste->co);
+                    ASSERT_EQ(FInCheckOf(checks), pste->fInCheck != 0) << szFen << " after " << ply;
+                    VGenMoves(pcon, pste, 0);
+                    std::vector<CM> rgcmKept;
+                    for (const CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++)
+                        if (FLegalMove(pcon, pste, pcm, checks))
+                            rgcmKept.push_back(*pcm);
+                    ASSERT_EQ(RgszSorted(rgcmKept), RgszSorted(rgcmLegal))
+                        << szFen << " after " << ply << " plies";
+                }
+                ASSERT_EQ(CnodePerft(pcon, pste, 2), CnodePerftMakeAll(pcon, pste, 2))
                     << szFen << " after " << ply << " plies";
                 cposition++;
-                VGenLegalMoves(pcon, pste);  // the counts above wrote over the list
-                if (ccm == 0)
+                if (rgcmLegal.empty())
                     break;
                 uRand = uRand * 1103515245u + 12345u;
-                VMakeMoveInline(pcon, pste, &pste->pcmFirst[(uRand >> 16) % ccm]);
+                const CM cm = rgcmLegal[(uRand >> 16) % rgcmLegal.size()];
+                VMakeMoveInline(pcon, pste, &cm);
                 (pste + 1)->fInCheck = FInCheck(pcon, (pste + 1)->co);
             }
         }

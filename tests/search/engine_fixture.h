@@ -17,7 +17,6 @@ class EngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         VInitPositionTables();
-        VInitMiddlegamePawnTable();
         testing::internal::CaptureStdout();
         FInitHashe(&conMain, 1 << 20);
         FInitHashp(&conMain, 1 << 16);
@@ -26,7 +25,6 @@ protected:
 
     void SetUp() override {
         VClearHashe();
-        VClearHashp();
         pcon->fPost = 0;
         pcon->fPonder = 0;
         pcon->fUseBook = 0;

@@ -122,6 +122,12 @@ TEST_F(HashTest, DepthPreferredEntryAgesByPass) {
     EXPECT_FALSE(FProbe(true, &val));
     EXPECT_NE(ste.phashe0, nullptr);
     EXPECT_NE(ste.phashe1, nullptr);
+    // Same pass and the same depth again: entry 0 keeps the earlier result.
+    Node(0x77, 6, -50, 50);
+    VStoreHashe(pcon, &ste, 9, hbfEXACT, &cmShallow);
+    EXPECT_EQ(PhasheBucket(0x77)[0].val, 5);
+    EXPECT_EQ(PhasheBucket(0x77)[0].isqFrom, 1);
+    EXPECT_EQ(PhasheBucket(0x77)[1].val, 9);
     // A later pass replaces entry 0 whatever the depths.
     seqSearch = 8;
     Node(0x77, 1, -50, 50);

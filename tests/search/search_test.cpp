@@ -2,7 +2,6 @@
 #include <regex>
 
 #include "frontend/winboard.h"
-#include "search/movecheck.h"
 #include "search/rep.h"
 #include "tests/search/engine_fixture.h"
 
@@ -110,7 +109,6 @@ TEST_F(EngineTest, DepthLimitAndSameResultTwice) {
     const std::string sz1 = SzThink(szFen, 5);
     const std::uint64_t cnode1 = pcon->cnode;
     VClearHashe();
-    VClearHashp();
     const std::string sz2 = SzThink(szFen, 5);
     EXPECT_EQ(pcon->cnode, cnode1);
     EXPECT_NE(sz1.find("\n5 "), std::string::npos);
@@ -192,58 +190,36 @@ TEST_F(FirstIterationTest, WholeBudgetEndsItBeforeAnyScore) {
     EXPECT_EQ(pcon->smode, smodeIdle);
 }
 
-// The search's fast tests after a move agree with the full attack test in
-// every position of the perft trees below some legal positions.
-namespace {
-
-void VCompareMoveChecks(CON* pcon, STE* pste, int plyDepth, int* pcMoves) {
-    VGenMoves(pcon, pste, 0);
-    const int co = pste->co;
-    const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
-    const int isqKing = IsqKing(pcon, co);
-    for (CM* pcm = pste->pcmFirst; pcm < (pste + 1)->pcmFirst; pcm++) {
-        const bool fMayEvade = FMayEvade(pcm, bbEvasions, isqKing);
-        VMakeMove(pcon, pste, pcm);
-        const bool fIllegal = FAttacked(pcon, IsqKing(pcon, co), co ^ 1) != 0;
-        // A move passed over in check is one that leaves the king attacked;
-        // the others are tested after they are made.
-        ASSERT_TRUE(fMayEvade || fIllegal);
-        if (fMayEvade) {
-            ASSERT_EQ(FLeavesKingAttacked(pcon, pcm, co, true), fIllegal);
-        }
-        if (!fIllegal) {
-            const bool fCheck = FAttacked(pcon, IsqKing(pcon, co ^ 1), co) != 0;
-            ASSERT_EQ(FGivesCheck(pcon, pcm, co, true), fCheck);
-            ++*pcMoves;
-            if (plyDepth > 1) {
-                (pste + 1)->fInCheck = fCheck;
-                VCompareMoveChecks(pcon, pste + 1, plyDepth - 1, pcMoves);
-            }
-        }
-        VUnmakeMove(pcon, pste, pcm);
+// The list's note names the first move with the largest key, after the
+// marks too: two table moves of the same key (both quiet, both marked once)
+// are tried in the list's order, whichever of them was marked first. Here
+// entry 1 names the later move (marked first) and entry 0, which a store of
+// the same depth in the same pass leaves alone, the earlier one; the first
+// root move searched is the first line reported.
+TEST_F(EngineTest, TableMovesOfEqualKeyAreTriedInListOrder) {
+    SetUpFen(szSTARTFEN);
+    const CM cmEarly{0x13, 0x33, 0, 0};  // d2d4
+    const CM cmLate{0x06, 0x25, 0, 0};   // g1f3
+    VGenLegalMoves(pcon, Root());
+    int icmEarly = -1, icmLate = -1;
+    for (const CM* pcm = Root()->pcmFirst; pcm < (Root() + 1)->pcmFirst; pcm++) {
+        if (pcm->isqFrom == cmEarly.isqFrom && pcm->isqTo == cmEarly.isqTo)
+            icmEarly = static_cast<int>(pcm - Root()->pcmFirst);
+        if (pcm->isqFrom == cmLate.isqFrom && pcm->isqTo == cmLate.isqTo)
+            icmLate = static_cast<int>(pcm - Root()->pcmFirst);
     }
-}
-
-}  // namespace
-
-TEST_F(EngineTest, FastMoveChecksAgreeWithTheAttackTest) {
-    const char* rgszFen[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
-        "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",         // en passant takes the checking pawn
-        "4r1k1/8/8/8/8/3n4/8/4K3 w - - 0 1",         // double check
-        "r3k2r/8/8/1B6/8/8/8/R3K2R b KQkq - 0 1",    // check along a diagonal
-        "4r2k/8/8/8/1b6/8/3N4/4K3 w - - 0 1",        // a pinned knight could block the check
-        "7k/8/8/8/1b6/5n2/3N4/4K3 w - - 0 1",        // a pinned knight could take the checker
-    };
-    for (const char* szFen : rgszFen) {
-        SetUpFen(szFen);
-        ASSERT_TRUE(FLegalRoot(pcon, Root()));
-        int cMoves = 0;
-        VCompareMoveChecks(pcon, Root(), 3, &cMoves);
-        EXPECT_GT(cMoves, 100) << szFen;
-    }
+    ASSERT_TRUE(icmEarly >= 0 && icmEarly < icmLate);
+    seqSearch++;
+    STE ste{};
+    ste.hashk = Root()->hashk;
+    ste.plyDepth = 0;
+    VStoreHashe(pcon, &ste, -30000, hbfLOWER, &cmEarly);
+    VStoreHashe(pcon, &ste, -30000, hbfLOWER, &cmLate);
+    ASSERT_EQ(PhasheBucket(ste.hashk)[0].isqFrom, cmEarly.isqFrom);
+    ASSERT_EQ(PhasheBucket(ste.hashk)[1].isqFrom, cmLate.isqFrom);
+    pcon->fPost = 1;
+    testing::internal::CaptureStdout();
+    ValSearchRoot(1);
+    const std::string sz = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_search(sz, std::regex("^2 -?\\d+ \\d+ \\d+ d4 "))) << sz;
 }

@@ -65,18 +65,19 @@ TEST_F(EngineTest, TimeBudgetsOfNegativeAndAbsurdValues) {
         ExpectBudget(pcon, c);
 }
 
+// The count of moves of a control chooses its kind, as the budget for the
+// same base and the same clock shows: one move is a time per move, whatever
+// the clock; none is the whole game on the clock; more is a period of that
+// many moves, whose target grows as the period's moves run out.
 TEST_F(EngineTest, TimeControlKinds) {
-    VSetTimeControl(pcon, 0, 60000, 0);
-    EXPECT_EQ(pcon->tck, tckINC);
-    VSetTimeControl(pcon, 1, 60000, 0);
-    EXPECT_EQ(pcon->tck, tckFIXED);
-    VSetTimeControl(pcon, 40, 60000, 0);
-    EXPECT_EQ(pcon->tck, tckCONV);
-    EXPECT_EQ(pcon->cmoveTc, 40);
-    EXPECT_EQ(pcon->tmTc, 60000);
-    VSetTimeControl(pcon, -40, -60000, -5);  // nothing negative is kept
-    EXPECT_EQ(pcon->tck, tckINC);
-    EXPECT_EQ(pcon->cmoveTc, 0);
-    EXPECT_EQ(pcon->tmTc, 0);
-    EXPECT_EQ(pcon->tmInc, 0);
+    const TIMECASE rgcase[] = {
+        {1, 60000, 0, 60000, 0, 59000, 0},   // a minute a move
+        {1, 60000, 0, 5000, 0, 59000, 0},    // ... with little on the clock
+        {0, 60000, 0, 60000, 0, 1000, 3000}, // a minute a game
+        {40, 60000, 0, 60000, 0, 1818, 5454}, // 40 moves in a minute, move 1
+        {2, 60000, 0, 60000, 0, 13333, 16667}, // two moves in a minute
+        {2, 60000, 0, 60000, 2, 16000, 14000}, // ... its last move
+    };
+    for (const TIMECASE& c : rgcase)
+        ExpectBudget(pcon, c);
 }

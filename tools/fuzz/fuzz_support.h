@@ -61,7 +61,6 @@ inline void VFuzzInitChess() {
         return;
     fDone = true;
     VInitPositionTables();
-    VInitMiddlegamePawnTable();
     FUZZ_CHECK(FInitHashe(&conMain, 1 << 16));
     FUZZ_CHECK(FInitHashp(&conMain, 1 << 12));
 }
