@@ -161,7 +161,3 @@ constexpr std::array<std::int8_t, cidxATTACK> RgidsqLine() {
     return rgidsq;
 }
 inline constexpr std::array<std::int8_t, cidxATTACK> rgidsqLine = RgidsqLine();
-
-// The attack test (position/legal.h) under the name the think driver still
-// calls it by.
-inline int FAttackedInline(const CON* pcon, int isq, int co) { return FAttacked(pcon, isq, co); }

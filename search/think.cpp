@@ -343,7 +343,7 @@ bool FPlayMove(CON* pcon, VAL val, char* szPonder) {
     }
     VDrawCheck(pcon);
     const int coOpp = coEngine ^ 1;
-    if (!FAttackedInline(pcon, IsqKing(pcon, coOpp), coEngine)) {
+    if (!FAttacked(pcon, IsqKing(pcon, coOpp), coEngine)) {
         VGenLegalMoves(pcon, &pcon->rgste[0]);
         if (CcmOfSte(psteRoot) == 0)
             VStalemate(coOpp);
