@@ -139,7 +139,7 @@ function OnBestMove(szMove) {
       console.error('the engine played an illegal move: ' + szMove + ' in ' + s.fen);
     }
     if (mv) {
-      board.setPosition(game.fen(), true);
+      ShowGame();
       MarkMove(mv);
     }
   }
@@ -195,7 +195,7 @@ function AddThinking(rgsz) {
   if (info.bound)
     szScore += info.bound === 'lowerbound' ? (sign > 0 ? '\u2191' : '\u2193') : (sign > 0 ? '\u2193' : '\u2191');
   const row = document.createElement('tr');
-  for (const sz of [info.depth, szScore, info.nodes, (Number(info.time) / 1000).toFixed(1) + ' s',
+  for (const sz of [info.depth, szScore, info.nodes, (Number(info.time) / 1000).toFixed(2) + ' s',
     SanLine(search.fen, rgszSan)]) {
     const cell = document.createElement('td');
     cell.textContent = sz;
@@ -248,12 +248,12 @@ function OnMoveInput(event) {
         board.showPromotionDialog(event.squareTo, coHuman === 'w' ? COLOR.white : COLOR.black, (result) => {
           if (result && result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected)
             PlayHumanMove({ from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1) });
-          board.setPosition(game.fen(), true);
+          ShowGame();
         });
         return true;
       }
       // Castling, en passant: the board shows what chess.js made of it.
-      event.chessboard.state.moveInputProcess.then(() => board.setPosition(game.fen(), true));
+      event.chessboard.state.moveInputProcess.then(() => ShowGame());
       PlayHumanMove({ from: event.squareFrom, to: event.squareTo });
       return true;
     }
@@ -272,6 +272,14 @@ function PlayHumanMove(mvWanted) {
   StartSearch();
 }
 
+// The board shows the game, moving its pieces there. Until they have
+// arrived the board is busy (a test waits for that before it clicks).
+let cBoardBusy = 0;
+function ShowGame() {
+  cBoardBusy++;
+  return board.setPosition(game.fen(), true).finally(() => cBoardBusy--);
+}
+
 function MarkMove(mv) {
   board.removeMarkers(MARKER_TYPE.frame);
   if (mv) {
@@ -288,8 +296,8 @@ function NewGame() {
   game.reset();
   szGameDate = DateToday();
   coHuman = $('side').value;
-  board.setOrientation(coHuman === 'w' ? COLOR.white : COLOR.black);
-  board.setPosition(game.fen(), true);
+  SetOrientation(coHuman);
+  ShowGame();
   MarkMove(null);
   $('thinking').tBodies[0].replaceChildren();
   $('pgn').hidden = true;
@@ -309,14 +317,27 @@ function TakeBack() {
     if (!mv || mv.color === coHuman)
       break;
   }
-  board.setPosition(game.fen(), true);
+  ShowGame();
   const rgmv = game.history({ verbose: true });
   MarkMove(rgmv.length ? rgmv[rgmv.length - 1] : null);
   Update();
 }
 
+// The board turns one turn at a time (it takes no second turn while it
+// turns): each waits for the one before.
+let coBottom = 'w';
+let taskTurn = Promise.resolve();
+function SetOrientation(co) {
+  if (co === coBottom)
+    return;
+  coBottom = co;
+  cBoardBusy++;
+  taskTurn = taskTurn.then(() => board.setOrientation(co === 'w' ? COLOR.white : COLOR.black))
+    .finally(() => cBoardBusy--);
+}
+
 function Flip() {
-  board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white);
+  SetOrientation(coBottom === 'w' ? 'b' : 'w');
 }
 
 function DateToday() {
@@ -367,14 +388,16 @@ function Update() {
   list.replaceChildren();
   const rgszSan = game.history();
   for (let i = 0; i < rgszSan.length; i += 2) {
-    const item = document.createElement('li');
+    const number = document.createElement('span');
+    number.className = 'number';
+    number.textContent = i / 2 + 1 + '.';
+    list.appendChild(number);
     for (const szSan of rgszSan.slice(i, i + 2)) {
       const span = document.createElement('span');
       span.className = 'ply';
       span.textContent = szSan;
-      item.appendChild(span);
+      list.appendChild(span);
     }
-    list.appendChild(item);
   }
   list.scrollTop = list.scrollHeight;
   $('status').textContent = SzStatus();
@@ -411,6 +434,10 @@ window.tolvexPage = {
   fen: () => game.fen(),
   history: () => game.history(),
   thinking: () => search !== null,
+  side: () => coHuman,
+  over: () => game.isGameOver(),
+  orientation: () => board.getOrientation(),
+  boardBusy: () => cBoardBusy > 0,
   engineState: () => engineState,
   pgn: SzPgn,
 };
