@@ -8,7 +8,9 @@ Each case is one session, run once with the native program (build/tolvex)
 and once with the WebAssembly one (node build-web/tolvex.js), the same lines
 sent and each search waited for; the two outputs must be the same line for
 line, the times and speeds in thinking lines aside. The cases:
-  - UCI: the bench positions searched to fixed depths (5 and 8);
+  - UCI: the bench positions and an opening searched to fixed depths (5, 8);
+  - UCI: 500 KB of commands sent at once, more than the browser build's
+    pipe from JavaScript holds: each is answered once, in order;
   - UCI: a short game from the start, each move the last answer;
   - xboard: the bench positions to depth 7;
   - xboard: a short game, the engine playing both sides;
@@ -135,12 +137,27 @@ def uci_start(session):
 def uci_bench(argv):
     s = Session(argv)
     uci_start(s)
+    positions = [f"fen {fen}" for fen in BENCH_FENS] + ["startpos moves e2e4 e7e5 g1f3 b8c6"]
     for depth in (5, 8):
-        for fen in BENCH_FENS:
+        for position in positions:
             s.send("ucinewgame")
-            s.send(f"position fen {fen}")
+            s.send(f"position {position}")
             s.send(f"go depth {depth}")
             s.wait_for(RE_UCI_DONE)
+    return s.finish()
+
+
+def uci_stream(argv, count=12000):
+    """Far more input at once than the browser build's pipe holds (64 KB):
+    every line must come through, in order, once."""
+    s = Session(argv)
+    s.send("uci")
+    s.wait_for(re.compile(r"^uciok$"))
+    s.proc.stdin.write("".join(f"isready\nsetoption name Ponder value {'true' if i % 2 else 'false'}\n"
+                               for i in range(count)))
+    s.proc.stdin.flush()
+    for _ in range(count):
+        s.wait_for(re.compile(r"^readyok$"))
     return s.finish()
 
 
@@ -229,6 +246,7 @@ def main():
     cases = [
         ("UCI bench positions, depths 5 and 8", uci_bench, native, web),
         ("UCI game from the start, depth 7", uci_game, native, web),
+        ("UCI: 500 KB of input at once", uci_stream, native, web),
         ("xboard bench positions, depth 7", xboard_bench, native, web),
         ("xboard game, both sides, depth 7", xboard_game, native, web),
         ("bench 8", bench, [os.path.join(args.native, "tools", "bench")],
