@@ -9,7 +9,7 @@
 //     the reader waits on it with an atomic wait, never on JavaScript.
 //   - Output lines are handed to JavaScript whole, one call a line.
 //   - The settings file and the book are files of the bundled file system.
-//   - The large tables come from the heap, which is of a fixed size.
+//   - The large tables come from the heap, which grows for them.
 // The rest (clock, thread, events, generator) is winlayer.cpp's, unchanged.
 #ifdef __EMSCRIPTEN__
 
@@ -119,8 +119,8 @@ void VGetIniFile(char* szPath, int cchPath) {
 // ---------------------------------------------------------------------------
 // Memory of the large tables
 
-// The heap has one fixed size that a browser grants (see web/CMakeLists.txt);
-// a table that does not fit in what is left gives null, and the engine says
+// The heap grows as tables are asked for, up to the limit web/CMakeLists.txt
+// sets; a table the browser does not grant gives null, and the engine says
 // so and keeps the table it had, as on any system.
 void* PvAllocZeroed(std::size_t cb, bool) {
     constexpr std::size_t cbALIGN = 64;

@@ -11,6 +11,8 @@ line, the times and speeds in thinking lines aside. The cases:
   - UCI: the bench positions and an opening searched to fixed depths (5, 8);
   - UCI: 500 KB of commands sent at once, more than the browser build's
     pipe from JavaScript holds: each is answered once, in order;
+  - UCI: the largest table (512 MB) at start-up, then smaller, then the
+    largest again, and a search with it;
   - UCI: a short game from the start, each move the last answer;
   - xboard: the bench positions to depth 7;
   - xboard: a short game, the engine playing both sides;
@@ -147,6 +149,20 @@ def uci_bench(argv):
     return s.finish()
 
 
+def uci_hash(argv):
+    """The table at its largest, as the settings' size and after others:
+    the browser build's heap must grant it each time, as a system does."""
+    s = Session(argv)
+    s.send("uci")
+    s.wait_for(re.compile(r"^uciok$"))
+    for line in ("setoption name OwnBook value false", "setoption name Hash value 512", "isready",
+                 "setoption name Hash value 300", "setoption name Hash value 1",
+                 "setoption name Hash value 512", "isready", "position startpos", "go depth 6"):
+        s.send(line)
+    s.wait_for(RE_UCI_DONE)
+    return s.finish()
+
+
 def uci_stream(argv, count=12000):
     """Far more input at once than the browser build's pipe holds (64 KB):
     every line must come through, in order, once."""
@@ -247,6 +263,7 @@ def main():
         ("UCI bench positions, depths 5 and 8", uci_bench, native, web),
         ("UCI game from the start, depth 7", uci_game, native, web),
         ("UCI: 500 KB of input at once", uci_stream, native, web),
+        ("UCI: the largest table, at start-up and after others", uci_hash, native, web),
         ("xboard bench positions, depth 7", xboard_bench, native, web),
         ("xboard game, both sides, depth 7", xboard_game, native, web),
         ("bench 8", bench, [os.path.join(args.native, "tools", "bench")],
