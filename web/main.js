@@ -20,7 +20,9 @@ const rgLog = [];
 window.tolvexLog = rgLog;
 
 const game = new Chess();
-let coHuman = 'w';
+// The side the player plays: the form's (a browser may keep it from the
+// last visit, as it may keep the book's box and the level).
+let coHuman = $('side').value;
 let szGameDate = DateToday();
 
 // The engine: 'starting', 'ready' (after uciok and readyok), or 'stopped'.
@@ -34,6 +36,7 @@ let fBookSent = true;  // the engine starts with its book on
 
 const board = new Chessboard($('board'), {
   position: game.fen(),
+  orientation: coHuman === 'w' ? COLOR.white : COLOR.black,
   assetsUrl: 'vendor/cm-chessboard/assets/',
   style: { pieces: { file: 'pieces/standard.svg' }, animationDuration: 200 },
   extensions: [{ class: Markers }, { class: PromotionDialog }],
@@ -325,7 +328,7 @@ function TakeBack() {
 
 // The board turns one turn at a time (it takes no second turn while it
 // turns): each waits for the one before.
-let coBottom = 'w';
+let coBottom = coHuman;
 let taskTurn = Promise.resolve();
 function SetOrientation(co) {
   if (co === coBottom)
