@@ -22,6 +22,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/readline.h"
+
 TM TmNow() {
     auto dur = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<TM>(std::chrono::duration_cast<std::chrono::milliseconds>(dur).count());
@@ -74,37 +76,14 @@ void VReseed() {
 // ---------------------------------------------------------------------------
 // Reading lines
 
-// Reads one line of pfile into szBuf without its newline, cut to cchBuf - 1
-// characters; the rest of a longer line is read and dropped. One carriage
-// return right before the newline belongs to the line end (a GUI or a script
-// that ends its lines with CR LF), not to the text. Read a character at a
-// time so that a NUL byte inside a line cannot hide where the line ends.
-// Returns false when nothing at all could be read.
+// Reads one line of pfile (FReadLineWith tells how).
 static bool FReadLineFrom(std::FILE* pfile, char* szBuf, int cchBuf) {
-    if (cchBuf < 1)
-        return false;
-    int cch = 0;
-    bool fRead = false;
-    bool fCrKept = false;  // the last character read is a carriage return in szBuf
-    int ch;
-    while ((ch = std::getc(pfile)) != EOF) {
-        fRead = true;
-        if (ch == '\n') {
-            if (fCrKept)
-                cch--;
-            break;
-        }
-        fCrKept = false;
-        if (cch < cchBuf - 1) {
-            szBuf[cch++] = static_cast<char>(ch);
-            fCrKept = ch == '\r';
-        }
-    }
-    szBuf[cch] = '\0';
-    return fRead;
+    return FReadLineWith([pfile] { return std::getc(pfile); }, szBuf, cchBuf);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build reads its pipe from JavaScript (weblayer.cpp)
 bool FReadStdinLine(char* szBuf, int cchBuf) { return FReadLineFrom(stdin, szBuf, cchBuf); }
+#endif
 
 // ---------------------------------------------------------------------------
 // Settings file
@@ -189,6 +168,7 @@ int ILeadingInt(const char* sz) {
     return ll > INT_MAX ? INT_MAX : static_cast<int>(ll);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build's settings are a bundled file (weblayer.cpp)
 void VGetIniFile(char* szPath, int cchPath) {
     if (cchPath <= 0)
         return;
@@ -211,6 +191,7 @@ void VGetIniFile(char* szPath, int cchPath) {
     if (cchOut < 0 || cchOut >= cchPath)
         szPath[0] = '\0';  // a cut path would name another file: find nothing
 }
+#endif
 
 int IGetProfileIntFile(const char* szFile, const char* szKey, int iDefault) {
     char szValue[cchVALUE];
@@ -244,6 +225,7 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
 // ---------------------------------------------------------------------------
 // Memory of the large tables
 
+#ifndef __EMSCRIPTEN__  // the browser build takes them from its heap (weblayer.cpp)
 void* PvAllocZeroed(std::size_t cb, bool fRandomAccess) {
     void* pv = mmap(nullptr, cb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pv == MAP_FAILED)
@@ -260,6 +242,7 @@ void VFreeZeroed(void* pv, std::size_t cb) {
     if (pv != nullptr)
         munmap(pv, cb);
 }
+#endif
 
 void VZeroAgain(void* pv, std::size_t cb) {
     if (pv == nullptr)
@@ -292,6 +275,7 @@ bool FStartThread(void (*pfn)(void*), void* pv) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build hands its lines to JavaScript (weblayer.cpp)
 // The output lock is never destroyed: the engine thread may write while the
 // process ends.
 static std::mutex& MtxOut() {
@@ -306,14 +290,17 @@ void VWriteStdout(const char* sz, int cch) {
     std::fwrite(sz, 1, static_cast<std::size_t>(cch), stdout);
     std::fflush(stdout);
 }
+#endif
 
 void VInitProcess() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGINT, SIG_IGN);
 }
 
+#ifndef __EMSCRIPTEN__  // (weblayer.cpp)
 void VExitProcess(int iStatus) {
     MtxOut().lock();  // held to the end: no line of the other thread is cut
     std::fflush(stdout);
     std::_Exit(iStatus);
 }
+#endif
