@@ -117,12 +117,15 @@ RE_UCI_TIME = re.compile(r"\b(time|nps) \d+")
 RE_XB_THINKING = re.compile(r"^(\s*\d+\s+-?\d+\s+)\d+(\s+\d+\s)")
 RE_BENCH_TIME = re.compile(r"^(# nodes \d+), [\d.]+ s$")
 RE_BENCH_SPEED = re.compile(r"^# time [\d.]+ s, \d+ nodes/s$")
+# The book file xboard's dialog shows: where each build has its book.
+RE_XB_BOOKFILE = re.compile(r'^(feature option="Book file -file ).*(")$')
 
 
 def masked(line):
     line = RE_BENCH_TIME.sub(lambda m: m.group(1) + ", T s", line)
     line = RE_BENCH_SPEED.sub("# time T", line)
     line = RE_UCI_TIME.sub(lambda m: m.group(1) + " T", line)
+    line = RE_XB_BOOKFILE.sub(lambda m: m.group(1) + "BOOK" + m.group(2), line)
     return RE_XB_THINKING.sub(lambda m: m.group(1) + "T" + m.group(2), line)
 
 
