@@ -205,7 +205,7 @@ function RgSearches(rgszLog) {
       cur = { szPosition, szGo: sz.slice(2), rgszInfo: [], fStopped: false };
     else if (sz === '> stop' && cur)
       cur.fStopped = true;
-    else if (cur && sz.startsWith('< info depth '))
+    else if (cur && sz.startsWith('< info depth ') && / pv /.test(sz))  // a thinking line
       cur.rgszInfo.push(sz.slice(2));
     else if (cur && sz.startsWith('< bestmove ')) {
       cur.szMove = sz.split(' ')[2];
