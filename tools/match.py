@@ -99,6 +99,22 @@ def find_program(name):
 
 # --- Processes ---------------------------------------------------------------
 
+
+def gui_test_status(what, programs):
+    """Whether a gui test may run: None when it may; else, after saying why,
+    its exit status: 77 (skipped) unless TOLVEX_GUI_TESTS=1 asks for it, 1
+    when it asks and one of the programs is not installed."""
+    packages = [name.lower() for name in programs]
+    needs = ", ".join(packages[:-1]) + " and " + packages[-1] if len(packages) > 1 else packages[0]
+    if os.environ.get("TOLVEX_GUI_TESTS") != "1":
+        print(f"skipped: set TOLVEX_GUI_TESTS=1 to {what} (needs the packages {needs})")
+        return 77
+    missing = [name for name in programs if not find_program(name)]
+    if missing:
+        print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
+        return 1
+    return None
+
 def proc_start_time(pid):
     """The start time of process pid (clock ticks since boot), or None."""
     try:
