@@ -31,20 +31,18 @@ import time
 
 TIMEOUT = 300  # seconds for one search: generous, never reached in practice
 
-BENCH_FENS = [
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
-    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
-    "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
-    "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1",
-    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "8/8/4k3/8/2p5/8/B2PK3/8 w - - 0 1",
-    "8/5pk1/6p1/8/3R4/6P1/5PK1/r7 w - - 0 40",
-]
+# The bench's positions, as tools/bench.cpp lists them (its first is the
+# start position, by its name there).
+def bench_fens():
+    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                               "bench.cpp"), encoding="utf-8").read()
+    listing = re.search(r"rgszFen\[\] = \{(.*?)\};", source, re.S).group(1)
+    fens = re.findall(r"szSTARTFEN|\"([^\"]+)\"", listing)
+    start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+    return [fen or start for fen in fens]
+
+
+BENCH_FENS = bench_fens()
 
 # What ends a search: UCI's bestmove; under xboard the move, or a result
 # when the game was over already.
