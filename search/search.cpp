@@ -82,30 +82,6 @@ inline GENNOTE GnoteOfScan(CM* pcm, const CM* pcmEnd) {
     return gnote;
 }
 
-// The partial selection sort of a node's first icmSELECTED moves, one
-// position at a time. Each selection brings a keyed move to its position
-// while one is left, so once none is left among the later moves all their
-// keys are 0, every selection would leave the list as it is, and the scans
-// are skipped: the list's order is the same.
-struct SELECTION {
-    int ccmKeyed;  // moves with a non-zero key from the position on
-};
-
-// The first selection, from the list's note: no scan.
-inline void VSelectFirst(SELECTION* psel, CM* pcm, const GENNOTE* pgnote) {
-    if (pgnote->pcmBest != pcm)
-        VSwapCm(pcm, pgnote->pcmBest);
-    psel->ccmKeyed = pgnote->ccmKeyed - (pcm->iOrder != 0);
-}
-
-inline void VSelectAt(SELECTION* psel, CM* pcm, const CM* pcmEnd, int icm) {
-    if (icm >= icmSELECTED || psel->ccmKeyed <= 0)
-        return;
-    VSelectBest(pcm, pcmEnd);
-    if (pcm->iOrder != 0)
-        psel->ccmKeyed--;
-}
-
 inline bool FSameCm(const CM& cmA, const CM& cmB) {
     return cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo && cmA.iOrder == cmB.iOrder &&
            cmA.cmf == cmB.cmf;
@@ -152,6 +128,99 @@ inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd, GENNOTE* p
         VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1, pgnote);
     if (pste->phashe0 != nullptr)
         VMarkHashMove(pcmFirst, pcmEnd, pste->phashe0, pgnote);
+}
+
+// The position key after a move of pste, for a prefetch only: it leaves out
+// a castling's rook, a promotion's new kind and an en passant victim, so
+// those few moves fetch a bucket they will not probe.
+inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
+    const int co = pste->co;
+    const PI* ppi = pcon->rgsq[pcm->isqFrom].ppi;
+    HASHK hashk = pste->hashk ^ hashkSIDE ^ rghashkPc[ppi->pc][co][pcm->isqFrom] ^
+                  rghashkPc[ppi->pc][co][pcm->isqTo];
+    if (const PI* ppiVictim = pcon->rgsq[pcm->isqTo].ppi)
+        hashk ^= rghashkPc[ppiVictim->pc][co ^ 1][pcm->isqTo];
+    return hashk;
+}
+
+// The move picker of a main-search node: it hands out the node's moves in
+// the order they are searched. The list's note (from the generator, or from
+// a scan at the root) and the marks of the previous iteration's move and
+// the table's moves, which keep it true, give the first move without a
+// scan. The next icmSELECTED - 1 moves are chosen by a partial selection
+// sort, one position at a time; each selection brings a keyed move to its
+// position while one is left, so once none is left among the later moves
+// all their keys are 0, every selection would leave the list as it is, and
+// the scans are skipped: the list's order is the same. The later moves come
+// in the order the list then has.
+//
+// A node with depth left searches its moves' positions with the main
+// search, which probes the table first: there each move is chosen, and its
+// bucket fetched, while the move before it is searched (the look-ahead).
+// That search leaves this list alone (its own lists lie beyond this one's
+// end), so the choice is the one that would be made after it. A node
+// without depth left chooses each move when it comes to it, and makes no
+// choice for a move that a cut-off leaves unsearched.
+struct PICKER {
+    CM* pcm;                  // the move picked last
+    const CM* pcmEnd;         // the list's end
+    const CM* pcmSelectEnd;   // the end of the positions chosen by key
+    int ccmKeyed;             // moves with a non-zero key after the chosen ones
+    bool fLookAhead;          // each move is chosen and fetched one move early
+};
+
+// Brings the move with the largest key from pcm on to pcm, while a keyed
+// move is left among them, for the first icmSELECTED positions.
+inline void VSelectAt(PICKER* ppick, CM* pcm) {
+    if (pcm >= ppick->pcmSelectEnd || ppick->ccmKeyed <= 0)
+        return;
+    VSelectBest(pcm, ppick->pcmEnd);
+    if (pcm->iOrder != 0)
+        ppick->ccmKeyed--;
+}
+
+// The look-ahead from pcm, the move about to be searched: the move after it
+// is chosen and its bucket fetched.
+inline void VPickAhead(PICKER* ppick, const CON* pcon, const STE* pste, CM* pcm) {
+    if (pcm + 1 < ppick->pcmEnd) {
+        VSelectAt(ppick, pcm + 1);
+        VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
+    }
+}
+
+// The first move of the node's list (nullptr for an empty list), after the
+// marks: the note's move, brought to the front without a scan. *pgnote is
+// the list's note; it stays a record of its own, which the generator
+// writes out of line, so that the picker's fields can stay in registers.
+inline CM* PcmFirstPick(PICKER* ppick, const CON* pcon, STE* pste, GENNOTE* pgnote) {
+    CM* pcm = pste->pcmFirst;
+    ppick->pcm = pcm;
+    ppick->pcmEnd = (pste + 1)->pcmFirst;
+    ppick->pcmSelectEnd = pcm + icmSELECTED;
+    ppick->fLookAhead = pste->plyDepth > 0;
+    VMarkPreferred(pste, pcm, ppick->pcmEnd, pgnote);
+    if (pcm >= ppick->pcmEnd)
+        return nullptr;
+    if (pgnote->pcmBest != pcm)
+        VSwapCm(pcm, pgnote->pcmBest);
+    ppick->ccmKeyed = pgnote->ccmKeyed - (pcm->iOrder != 0);
+    if (ppick->fLookAhead) {
+        VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
+        VPickAhead(ppick, pcon, pste, pcm);
+    }
+    return pcm;
+}
+
+// The next move of the list, or nullptr after its last.
+inline CM* PcmNextPick(PICKER* ppick, const CON* pcon, const STE* pste) {
+    CM* pcm = ++ppick->pcm;
+    if (pcm >= ppick->pcmEnd)
+        return nullptr;
+    if (!ppick->fLookAhead)
+        VSelectAt(ppick, pcm);
+    else
+        VPickAhead(ppick, pcon, pste, pcm);
+    return pcm;
 }
 
 // The clock test of the poll: ends the search when the budget is used up,
@@ -284,19 +353,6 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
     VSanToSz(&san, pcon->szCmRoot);
 }
 
-// The position key after a move of pste, for a prefetch only: it leaves out
-// a castling's rook, a promotion's new kind and an en passant victim, so
-// those few moves fetch a bucket they will not probe.
-inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
-    const int co = pste->co;
-    const PI* ppi = pcon->rgsq[pcm->isqFrom].ppi;
-    HASHK hashk = pste->hashk ^ hashkSIDE ^ rghashkPc[ppi->pc][co][pcm->isqFrom] ^
-                  rghashkPc[ppi->pc][co][pcm->isqTo];
-    if (const PI* ppiVictim = pcon->rgsq[pcm->isqTo].ppi)
-        hashk ^= rghashkPc[ppiVictim->pc][co ^ 1][pcm->isqTo];
-    return hashk;
-}
-
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
 // own king attacked, takes it back and returns false.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co) {
@@ -367,45 +423,21 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
     return 0;
 }
 
-// The move loop: the generated moves, the first ones chosen by key, each
-// made, searched and taken back, until one cuts off. *pgnote is the list's
-// note from its generation.
+// The move loop: the picker's moves, each made, searched and taken back,
+// until one cuts off. *pgnote is the list's note from its generation.
 inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
     const int co = pste->co;
     const bool fLegalBefore = !fRoot || FLegalPosition(pcon, pste);  // inner nodes are legal
-    CM* pcm = pste->pcmFirst;
-    const CM* pcmEnd = (pste + 1)->pcmFirst;
-    VMarkPreferred(pste, pcm, pcmEnd, pgnote);
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
     // In check, most pseudo-legal moves are passed over without being made.
     const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
     const int isqKing = IsqKing(pcon, co);
-    // A node with depth left searches its moves' positions with the main
-    // search, which probes the table first. Each move is chosen, and its
-    // bucket fetched, while the move before it is searched: that search
-    // leaves this list alone (its own lists lie beyond this one's end), so
-    // the choice is the one that would be made after it. A node without
-    // depth left chooses each move when it comes to it, and makes no choice
-    // for a move that a cut-off leaves unsearched.
-    const bool fPrefetch = pste->plyDepth > 0;
-    SELECTION sel;
-    if (pcm < pcmEnd) {
-        VSelectFirst(&sel, pcm, pgnote);
-        if (fPrefetch)
-            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
-    }
-    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (!fPrefetch) {
-            if (icm > 0)
-                VSelectAt(&sel, pcm, pcmEnd, icm);
-        } else if (pcm + 1 < pcmEnd) {
-            VSelectAt(&sel, pcm + 1, pcmEnd, icm + 1);
-            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
-        }
+    PICKER pick;
+    for (CM* pcm = PcmFirstPick(&pick, pcon, pste, pgnote); pcm; pcm = PcmNextPick(&pick, pcon, pste)) {
         if (fRoot) {
-            VNoteRootMove(pcon, pste, pcm, icm);
+            VNoteRootMove(pcon, pste, pcm, static_cast<int>(pcm - pste->pcmFirst));
             VMakeMoveInline(pcon, pste, pcm);
         } else {
             if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co))
@@ -470,6 +502,9 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     CM* pcm = pste->pcmFirst;
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     STE* psteNext = pste + 1;
+    // The first icmSELECTED captures are chosen by key as they come. The
+    // picker's work has no use here: the capture generator writes no note,
+    // every capture is keyed, and the children probe no table.
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
         if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
