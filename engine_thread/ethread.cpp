@@ -214,6 +214,20 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
     return 0;
 }
 
+// The rest of a line after its first cword words, inner spacing kept.
+static const char* SzAfterWords(const char* szLine, int cword) {
+    const char* pch = szLine;
+    for (int iword = 0; iword < cword; iword++) {
+        while (*pch == ' ')
+            pch++;
+        while (*pch != ' ' && *pch != '\0')
+            pch++;
+    }
+    while (*pch == ' ')
+        pch++;
+    return pch;
+}
+
 static int FEcmdComputer(CON*, const char*, char**, int, int fThinking) {
     if (!fThinking)
         VPrSendComment("Opponent is a computer.");
@@ -221,17 +235,8 @@ static int FEcmdComputer(CON*, const char*, char**, int, int fThinking) {
 }
 
 static int FEcmdOppName(CON*, const char* szLine, char**, int, int fThinking) {
-    if (!fThinking) {
-        // The rest of the line after the command word, inner spacing kept.
-        const char* pch = szLine;
-        while (*pch == ' ')
-            pch++;
-        while (*pch != ' ' && *pch != '\0')
-            pch++;
-        while (*pch == ' ')
-            pch++;
-        VPrSendComment("Opponent is: %s", pch);
-    }
+    if (!fThinking)
+        VPrSendComment("Opponent is: %s", SzAfterWords(szLine, 1));
     return 0;
 }
 
@@ -267,17 +272,7 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
     } else if (std::strcmp(szSetting, "multipv") == 0) {
         VPrSetLines(pcon, iValue);  // from the next search on
     } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {
-        // The rest of the line after the setting's word, inner spacing kept.
-        const char* pch = szLine;
-        for (int iword = 0; iword < 2; iword++) {
-            while (*pch == ' ')
-                pch++;
-            while (*pch != ' ' && *pch != '\0')
-                pch++;
-        }
-        while (*pch == ' ')
-            pch++;
-        VPrBookFile(pcon, pch, fThinking);
+        VPrBookFile(pcon, SzAfterWords(szLine, 2), fThinking);  // after "option bookfile"
     } else {
         VErrorWb("internal error #4", szLine);
     }
