@@ -15,7 +15,6 @@ Like the gui test, it runs only with TOLVEX_GUI_TESTS=1 (exit status 77,
 skipped, otherwise).
 """
 
-import os
 import sys
 import threading
 from pathlib import Path
@@ -24,7 +23,6 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[1] / "tools"))
 import match  # noqa: E402 - the match driver of tools/match.py
 
-SKIP = 77
 
 # fault -> the count it must raise (one a game it reaches); all others stay 0
 CASES = {"illegal": "illegal", "crash": "crashes", "hang": "forfeits", "error": "errors"}
@@ -37,14 +35,9 @@ def counts(summary):
 
 
 def main():
-    if os.environ.get("TOLVEX_GUI_TESTS") != "1":
-        print("skipped: set TOLVEX_GUI_TESTS=1 to play games under xboard "
-              "(needs the packages xboard, xvfb and fairymax)")
-        return SKIP
-    missing = [name for name in ("xboard", "Xvfb", "fairymax") if not match.find_program(name)]
-    if missing:
-        print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
-        return 1
+    blocked = match.gui_test_blocked("play games under xboard")
+    if blocked is not None:
+        return blocked
     outdir = Path(sys.argv[1])
     fairymax = match.shlex.quote(match.find_program("fairymax"))
     summaries, errors = {}, {}

@@ -31,14 +31,11 @@ its id.
 """
 
 import argparse
-import os
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 import match  # noqa: E402 - the match driver of tools/match.py
-
-SKIP = 77
 
 
 def main():
@@ -53,14 +50,9 @@ def main():
                         help="seconds the whole match may take (default 2400)")
     args = parser.parse_args()
 
-    if os.environ.get("TOLVEX_GUI_TESTS") != "1":
-        print("skipped: set TOLVEX_GUI_TESTS=1 to play games under xboard "
-              "(needs the packages xboard, xvfb and fairymax)")
-        return SKIP
-    missing = [name for name in ("xboard", "Xvfb", "fairymax") if not match.find_program(name)]
-    if missing:
-        print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
-        return 1
+    blocked = match.gui_test_blocked("play games under xboard")
+    if blocked is not None:
+        return blocked
 
     tolvex = match.tolvex_command(args.binary)
     if not tolvex:

@@ -23,7 +23,6 @@ TOLVEX_GUI_TESTS=1 is set; otherwise it is skipped (exit status 77).
 """
 
 import argparse
-import os
 import re
 import sys
 from pathlib import Path
@@ -31,7 +30,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 import match  # noqa: E402 - the match driver of tools/match.py
 
-SKIP = 77
 
 # The small book: 1. e4 e5 2. Nf3 Nc6, four positions.
 BOOK = "1. e4 e5 2. Nf3 Nc6\n"
@@ -88,14 +86,9 @@ def main():
                         help="seconds the game may take (default 600)")
     args = parser.parse_args()
 
-    if os.environ.get("TOLVEX_GUI_TESTS") != "1":
-        print("skipped: set TOLVEX_GUI_TESTS=1 to play a game under xboard "
-              "(needs the packages xboard, xvfb and fairymax)")
-        return SKIP
-    missing = [name for name in ("xboard", "Xvfb", "fairymax") if not match.find_program(name)]
-    if missing:
-        print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
-        return 1
+    blocked = match.gui_test_blocked("play a game under xboard")
+    if blocked is not None:
+        return blocked
     tolvex = match.tolvex_command(args.binary)
     if not tolvex:
         print(f"FAIL: no Tolvex at {args.binary}")

@@ -20,7 +20,6 @@ when TOLVEX_GUI_TESTS=1 is set; otherwise it is skipped (exit status 77).
 """
 
 import argparse
-import os
 import re
 import sys
 from pathlib import Path
@@ -28,7 +27,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 import match  # noqa: E402 - the match driver of tools/match.py
 
-SKIP = 77
 
 # Lines from Tolvex in polyglot's log that show a fault of the engine.
 RE_ENGINE_FAULT = re.compile(
@@ -61,14 +59,10 @@ def main():
                         help="seconds the whole match may take (default 2400)")
     args = parser.parse_args()
 
-    if os.environ.get("TOLVEX_GUI_TESTS") != "1":
-        print("skipped: set TOLVEX_GUI_TESTS=1 to play games under xboard through polyglot "
-              "(needs the packages xboard, xvfb, fairymax and polyglot)")
-        return SKIP
-    missing = [n for n in ("xboard", "Xvfb", "fairymax", "polyglot") if not match.find_program(n)]
-    if missing:
-        print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
-        return 1
+    blocked = match.gui_test_blocked("play games under xboard through polyglot",
+                                     match.XBOARD_PROGRAMS + ("polyglot",))
+    if blocked is not None:
+        return blocked
     if not Path(args.binary).is_file():
         print(f"FAIL: no Tolvex at {args.binary}")
         return 1
