@@ -119,6 +119,20 @@ def gui_test_blocked(doing, programs=XBOARD_PROGRAMS):
     return None
 
 
+def gui_test_start(doing, binary, programs=XBOARD_PROGRAMS):
+    """The Tolvex of a GUI test (tolvex_command of binary) and None, or None
+    and the status the test ends with (gui_test_blocked's, or 1 when there
+    is no Tolvex at binary)."""
+    blocked = gui_test_blocked(doing, programs)
+    if blocked is not None:
+        return None, blocked
+    tolvex = tolvex_command(binary)
+    if not tolvex:
+        print(f"FAIL: no Tolvex at {binary}")
+        return None, 1
+    return tolvex, None
+
+
 # --- Processes ---------------------------------------------------------------
 
 def proc_start_time(pid):
@@ -615,6 +629,21 @@ def game_failure(game):
     if game["score"] == 1.0 and RE_ON_TIME.search(game["reason"]):
         return None
     return "unfair end"
+
+
+def match_failures(summary, span, deadline):
+    """What fails a test match by its summary before the test's own counts:
+    the match (span, "match" or "game") past its deadline of that many
+    seconds, and each game that game_failure fails."""
+    failures = []
+    if summary["timed_out"]:
+        failures.append(f"the {span} did not end within {deadline:g} s")
+    for g in summary["games"]:
+        fault = game_failure(g)
+        if fault:
+            failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
+                            f"{g['result']} {{{g['reason']}}}")
+    return failures
 
 
 def analyse(raw, games_expected, opening_names=None):
