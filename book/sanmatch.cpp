@@ -248,9 +248,9 @@ bool FReadTarget(const char* szToken, int* ppc, int* pisqTo) {
     }
     // A piece's letter, of the knight's to the king's (a pawn's move starts
     // with its file).
-    const void* pvLetter = std::memchr(szPieceLetters + pcKNIGHT, szToken[0], cpcKINDS - pcKNIGHT);
-    if (pvLetter != nullptr)
-        *ppc = static_cast<int>(static_cast<const char*>(pvLetter) - szPieceLetters);
+    const int pcLetter = PcOfLetter(szToken[0], coWHITE, pcKNIGHT, pcKING);
+    if (pcLetter >= 0)
+        *ppc = pcLetter;
     else if (szToken[0] < 'a' || szToken[0] > 'h')
         return false;
     int cchBody = cch;

@@ -81,7 +81,7 @@ bool FMoveText(char* sz) {
     if (sz[4] >= 'A' && sz[4] <= 'Z')
         sz[4] = static_cast<char>(sz[4] - 'A' + 'a');
     // The lower-case letter of a kind from the knight's to the queen's.
-    return std::memchr(szPieceLetters + cpcKINDS + pcKNIGHT, sz[4], pcQUEEN - pcKNIGHT + 1) != nullptr;
+    return PcOfLetter(sz[4], coBLACK, pcKNIGHT, pcQUEEN) >= 0;
 }
 
 // Tokens iFirst to iLim - 1 joined with single blanks, cut to the buffer.

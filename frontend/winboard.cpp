@@ -209,15 +209,15 @@ static int FEditCmd(char** argv, int argc) {
     if (argc != 1 || std::strlen(argv[0]) != 3)
         return 0;
     const char chPiece = argv[0][0];
-    const char* pchPiece = static_cast<const char*>(std::memchr(szPieceLetters, chPiece, cpcKINDS));
-    if (!pchPiece && chPiece != chEDITEMPTY)
+    const int pc = chPiece == chEDITEMPTY ? pcEDITEMPTY : PcOfLetter(chPiece, coWHITE, pcPAWN, pcKING);
+    if (pc < 0)
         return 0;
     const char chFile = argv[0][1];
     const char chRank = argv[0][2];
     if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
         return 0;
     EDITSQ& sq = rgsqEdit[IsqEdit(chFile - 'a', chRank - '1')];
-    sq.pc = pchPiece ? static_cast<std::uint8_t>(pchPiece - szPieceLetters) : pcEDITEMPTY;
+    sq.pc = static_cast<std::uint8_t>(pc);
     sq.co = static_cast<std::uint8_t>(coEdit);
     return 1;
 }
