@@ -307,7 +307,10 @@ inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
 
 }  // namespace
 
-VAL ValSearchQ(CON* pcon, STE* pste) {
+// The two searches start on a cache line of their own, so that where their
+// hot loops fall does not depend on the size of the code placed before them
+// (16 bytes more or less there made them 2-3% slower or faster).
+[[gnu::aligned(64)]] VAL ValSearchQ(CON* pcon, STE* pste) {
     // The capture search polls and stops like the main search: in a set-up
     // position crowded with pieces (a dozen queens a side) its sequences
     // alone can run for hours, and the engine must still take commands.
@@ -354,7 +357,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     return pste->valAlpha;
 }
 
-VAL ValSearch(CON* pcon, STE* pste) {
+[[gnu::aligned(64)]] VAL ValSearch(CON* pcon, STE* pste) {
     VCountNode(pcon);
     if (pcon->fAbort | pcon->fTimeout)
         return 0;
