@@ -71,7 +71,7 @@ CM* PcmPut(CM* pcm, int isqFrom, int isqTo, std::uint32_t cmf) {
 // A pawn's move to isqTo from isqFrom: on the last rank as the four
 // promotions.
 CM* PcmPutPawn(CM* pcm, int isqFrom, int isqTo, std::uint32_t cmf) {
-    if (isqTo < 112 && isqTo > 7)
+    if (isqTo < isqA8 && isqTo > isqH1)
         return PcmPut(pcm, isqFrom, isqTo, cmf);
     for (int pc = pcQUEEN; pc >= pcKNIGHT; pc--)
         pcm = PcmPut(pcm, isqFrom, isqTo, cmf | static_cast<std::uint32_t>(pc));
@@ -89,13 +89,13 @@ bool FPieceOn(const CON* pcon, int isq, int co, int pc) {
 // included), pushes and double steps from the start rank.
 CM* PcmPawnMovesTo(const CON* pcon, const STE* pste, int isqTo, CM* pcm) {
     const int co = pste->co;
-    const int dsqPush = co == coWHITE ? 16 : -16;
+    const int dsqPush = DsqPawn(co);
     const PI* ppiTarget = pcon->rgsq[isqTo].ppi;
     if (ppiTarget != nullptr && ppiTarget->co == co)
         return pcm;
     if (ppiTarget != nullptr || isqTo == pste->isqEp) {
         const std::uint32_t cmf = ppiTarget != nullptr ? cmfCAPTURE : cmfCAPTURE | cmfEP;
-        for (const int dsqSide : {-1, 1}) {
+        for (const int dsqSide : {-dsqFILE, dsqFILE}) {
             const int isqFrom = isqTo - dsqPush + dsqSide;
             if (FPieceOn(pcon, isqFrom, co, pcPAWN))
                 pcm = PcmPutPawn(pcm, isqFrom, isqTo, cmf);
@@ -107,7 +107,7 @@ CM* PcmPawnMovesTo(const CON* pcon, const STE* pste, int isqTo, CM* pcm) {
     if (FPieceOn(pcon, isqFrom, co, pcPAWN))
         return PcmPutPawn(pcm, isqFrom, isqTo, 0);
     const int isqStart = isqFrom - dsqPush;
-    const bool fStartRank = co == coWHITE ? isqStart <= 23 : isqStart >= 96;
+    const bool fStartRank = co == coWHITE ? isqStart <= isqH2 : isqStart >= isqA7;
     if (FIsqOnBoard(isqFrom) && pcon->rgsq[isqFrom].ppi == nullptr && fStartRank &&
         FPieceOn(pcon, isqStart, co, pcPAWN))
         pcm = PcmPut(pcm, isqStart, isqTo, cmfPAWN2);
@@ -242,18 +242,17 @@ bool FReadTarget(const char* szToken, int* ppc, int* pisqTo) {
         return false;
     *ppc = pcPAWN;
     *pisqTo = isqNIL;
-    switch (szToken[0]) {
-    case 'O': *ppc = pcKING; return true;
-    case 'N': *ppc = pcKNIGHT; break;
-    case 'B': *ppc = pcBISHOP; break;
-    case 'R': *ppc = pcROOK; break;
-    case 'Q': *ppc = pcQUEEN; break;
-    case 'K': *ppc = pcKING; break;
-    default:
-        if (szToken[0] < 'a' || szToken[0] > 'h')
-            return false;
-        break;
+    if (szToken[0] == 'O') {
+        *ppc = pcKING;
+        return true;
     }
+    // A piece's letter, of the knight's to the king's (a pawn's move starts
+    // with its file).
+    const int pcLetter = PcOfLetter(szToken[0], coWHITE, pcKNIGHT, pcKING);
+    if (pcLetter >= 0)
+        *ppc = pcLetter;
+    else if (szToken[0] < 'a' || szToken[0] > 'h')
+        return false;
     int cchBody = cch;
     if (szToken[cchBody - 1] == '+' || szToken[cchBody - 1] == '#')
         cchBody--;
@@ -303,8 +302,8 @@ HASHK HashkFullOfEntry(CON* pcon, STE* pste) {
     if (isqEp == isqNIL)
         return hashk;
     const int co = pste->co;
-    for (const int dsq : {15, 17}) {
-        const int isqFrom = co == coWHITE ? isqEp - dsq : isqEp + dsq;
+    for (const int dsq : rgdsqPawnCapture[co]) {
+        const int isqFrom = isqEp - dsq;
         if (!FIsqOnBoard(isqFrom))
             continue;
         const PI* ppi = pcon->rgsq[isqFrom].ppi;

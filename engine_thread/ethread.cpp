@@ -214,14 +214,8 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
     return 0;
 }
 
-static int FEcmdComputer(CON*, const char*, char**, int, int fThinking) {
-    if (!fThinking)
-        VPrSendComment("Opponent is a computer.");
-    return 0;
-}
-
 // The rest of a line after its first cword words, inner spacing kept.
-static const char* PchAfterWords(const char* szLine, int cword) {
+static const char* SzAfterWords(const char* szLine, int cword) {
     const char* pch = szLine;
     for (int iword = 0; iword < cword; iword++) {
         while (*pch == ' ')
@@ -234,9 +228,15 @@ static const char* PchAfterWords(const char* szLine, int cword) {
     return pch;
 }
 
+static int FEcmdComputer(CON*, const char*, char**, int, int fThinking) {
+    if (!fThinking)
+        VPrSendComment("Opponent is a computer.");
+    return 0;
+}
+
 static int FEcmdOppName(CON*, const char* szLine, char**, int, int fThinking) {
     if (!fThinking)
-        VPrSendComment("Opponent is: %s", PchAfterWords(szLine, 1));
+        VPrSendComment("Opponent is: %s", SzAfterWords(szLine, 1));
     return 0;
 }
 
@@ -272,7 +272,7 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
     } else if (std::strcmp(szSetting, "multipv") == 0) {
         VPrSetLines(pcon, iValue);  // from the next search on
     } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {
-        VPrBookFile(pcon, PchAfterWords(szLine, 2), fThinking);  // the file's name may hold blanks
+        VPrBookFile(pcon, SzAfterWords(szLine, 2), fThinking);  // after "option bookfile"
     } else {
         VErrorWb("internal error #4", szLine);
     }

@@ -80,7 +80,8 @@ bool FMoveText(char* sz) {
         return true;
     if (sz[4] >= 'A' && sz[4] <= 'Z')
         sz[4] = static_cast<char>(sz[4] - 'A' + 'a');
-    return std::strchr("nbrq", sz[4]) != nullptr;
+    // The lower-case letter of a kind from the knight's to the queen's.
+    return PcOfLetter(sz[4], coBLACK, pcKNIGHT, pcQUEEN) >= 0;
 }
 
 // Tokens iFirst to iLim - 1 joined with single blanks, cut to the buffer.

@@ -191,6 +191,7 @@ static_assert(sizeof(EDITSQ) == 2);
 // Piece kinds per colour: szPieceLetters holds White's six, then Black's.
 static_assert(sizeof szPieceLetters - 1 == 2 * cpcKINDS);
 inline constexpr std::uint8_t pcEDITEMPTY = cpcKINDS;
+inline constexpr char chEDITEMPTY = 'x';  // a placement's letter for an empty square
 inline constexpr std::uint8_t coEDITNONE = 2;
 inline constexpr int csqEDIT = cfileBOARD * crankBOARD;
 
@@ -207,16 +208,16 @@ static bool FEditHolds(int isq, int pc, int co) {
 static int FEditCmd(char** argv, int argc) {
     if (argc != 1 || std::strlen(argv[0]) != 3)
         return 0;
-    static const char szPieces[] = "PNBRQKx";
-    const char* pchPiece = std::strchr(szPieces, argv[0][0]);
-    if (!pchPiece)
+    const char chPiece = argv[0][0];
+    const int pc = chPiece == chEDITEMPTY ? pcEDITEMPTY : PcOfLetter(chPiece, coWHITE, pcPAWN, pcKING);
+    if (pc < 0)
         return 0;
     const char chFile = argv[0][1];
     const char chRank = argv[0][2];
     if (chFile < 'a' || chFile > 'h' || chRank < '1' || chRank > '8')
         return 0;
     EDITSQ& sq = rgsqEdit[IsqEdit(chFile - 'a', chRank - '1')];
-    sq.pc = static_cast<std::uint8_t>(pchPiece - szPieces);
+    sq.pc = static_cast<std::uint8_t>(pc);
     sq.co = static_cast<std::uint8_t>(coEdit);
     return 1;
 }

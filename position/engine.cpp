@@ -16,20 +16,6 @@ constexpr int csameDRAW = 2;
 inline char ChFile(int isq) { return static_cast<char>('a' + FileIsq(isq)); }
 inline char ChRank(int isq) { return static_cast<char>('1' + RankIsq(isq)); }
 
-// Drops captured entries from a piece list, survivors keeping their order.
-void VSqueezeList(CON* pcon, int co) {
-    auto& rgpi = pcon->rgpi[co];
-    int ipiNew = 0;
-    for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
-        if (rgpi[ipi].fCaptured)
-            continue;
-        if (ipiNew != ipi)
-            VMoveSlot(pcon, &rgpi[ipiNew], &rgpi[ipi]);
-        ipiNew++;
-    }
-    pcon->rgcpi[co] = ipiNew;
-}
-
 // The first bishop still on the board in a list, or null.
 const PI* PpiFirstBishop(const CON* pcon, int co) {
     for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {

@@ -40,16 +40,9 @@ constexpr CFNEED rgcfneed[] = {
 // always takes slot 0, the entry it displaces moves to the new slot.
 // Returns 0 when the list is full.
 int FPlacePiece(CON* pcon, int pc, int co, int isq) {
-    if (pcon->rgcpi[co] >= cpiMAX)
+    PI* ppi = PpiNewSlot(pcon, co, pc == pcKING);
+    if (ppi == nullptr)
         return 0;
-    int ipi = pcon->rgcpi[co]++;
-    auto& rgpi = pcon->rgpi[co];
-    if (pc == pcKING && ipi > 0) {
-        VMoveSlot(pcon, &rgpi[ipi], &rgpi[0]);
-        ipi = 0;
-    }
-    PI* ppi = &rgpi[ipi];
-    ppi->co = co;
     VDropPiece(pcon, ppi, co, pc, isq);
     return 1;
 }
@@ -76,14 +69,7 @@ int NReadDigits(const char** ppch) {
 
 // Empties the board, both lists and the keys of entry 0.
 void VClearPosition(CON* pcon) {
-    pcon->rgcpi[coWHITE] = pcon->rgcpi[coBLACK] = 0;
-    pcon->rgbbPieces[coWHITE] = pcon->rgbbPieces[coBLACK] = 0;
-    pcon->rgbbPawns[coWHITE] = pcon->rgbbPawns[coBLACK] = 0;
-    pcon->rgpsq[coWHITE] = pcon->rgpsq[coBLACK] = 0;
-    for (int isq = 0; isq < csqBOARD; isq++) {
-        pcon->rgsq[isq].ppi = nullptr;
-        pcon->rgsq[isq].isq = isq;
-    }
+    VEmptyBoard(pcon);
     STE* pste = &pcon->rgste[0];
     pste->hashk = 0;
     pste->hashkPawn = 0;

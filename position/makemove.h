@@ -36,9 +36,10 @@ inline const CASTLEROOK* PcastlerookOf(int isqKingTo) {
 // The piece primitives: the only code that changes the board's views of a
 // piece (position/position.h): its cell, its list entry (square, kind,
 // value, captured flag), its colour's square sets and its colour's
-// piece-square sum. Each keeps all of them together. The list's order and
-// its slots are setup's and the game moves' (VMoveSlot); keys and material
-// are not views of the board but the state of a ply, kept beside the calls.
+// piece-square sum. Each keeps all of them together. Beside them the list's
+// slots, which setup and the game moves change (VEmptyBoard, PpiNewSlot,
+// VSqueezeList, through VMoveSlot); keys and material are not views of the
+// board but the state of a ply, kept beside the calls.
 
 // The callers pass what they know already of the piece (its colour and
 // square), so that the work on the views need not wait for its entry.
@@ -92,6 +93,51 @@ inline void VMovePiece(CON* pcon, PI* ppi, int co, int isqFrom, int isqTo) {
 inline void VMoveSlot(CON* pcon, PI* ppiTo, const PI* ppiFrom) {
     *ppiTo = *ppiFrom;
     pcon->rgsq[ppiTo->isq].ppi = ppiTo;
+}
+
+// Empties every view: no piece on any cell (each cell keeps its own square
+// number), both lists empty, no square in any set, both sums 0.
+inline void VEmptyBoard(CON* pcon) {
+    pcon->rgcpi[coWHITE] = pcon->rgcpi[coBLACK] = 0;
+    pcon->rgbbPieces[coWHITE] = pcon->rgbbPieces[coBLACK] = 0;
+    pcon->rgbbPawns[coWHITE] = pcon->rgbbPawns[coBLACK] = 0;
+    pcon->rgpsq[coWHITE] = pcon->rgpsq[coBLACK] = 0;
+    for (int isq = 0; isq < csqBOARD; isq++) {
+        pcon->rgsq[isq].ppi = nullptr;
+        pcon->rgsq[isq].isq = isq;
+    }
+}
+
+// A new entry of colour co's list, off the board, for setup's drop; a king
+// takes slot 0 and the entry there moves to the new slot. Null when the
+// list is full.
+inline PI* PpiNewSlot(CON* pcon, int co, bool fKing) {
+    if (pcon->rgcpi[co] >= cpiMAX)
+        return nullptr;
+    auto& rgpi = pcon->rgpi[co];
+    int ipi = pcon->rgcpi[co]++;
+    if (fKing && ipi > 0) {
+        VMoveSlot(pcon, &rgpi[ipi], &rgpi[0]);
+        ipi = 0;
+    }
+    PI* ppi = &rgpi[ipi];
+    ppi->co = co;
+    return ppi;
+}
+
+// Drops the captured entries from colour co's list (a game move's), the
+// others keeping their order.
+inline void VSqueezeList(CON* pcon, int co) {
+    auto& rgpi = pcon->rgpi[co];
+    int ipiNew = 0;
+    for (int ipi = 0; ipi < pcon->rgcpi[co]; ipi++) {
+        if (rgpi[ipi].fCaptured)
+            continue;
+        if (ipiNew != ipi)
+            VMoveSlot(pcon, &rgpi[ipiNew], &rgpi[ipi]);
+        ipiNew++;
+    }
+    pcon->rgcpi[co] = ipiNew;
 }
 
 // Makes the move: the board through the primitives, the next entry's state

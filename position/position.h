@@ -85,6 +85,16 @@ inline void VPromoteMaterial(VAL* pvalMatThem, VAL* pvalPawnThem, int pcPromote)
 }
 
 inline constexpr char szPieceLetters[] = "PNBRQKpnbrqk";
+// The kind from pcFirst to pcLast whose letter in colour co is ch, or -1.
+constexpr int PcOfLetter(char ch, int co, int pcFirst, int pcLast) {
+    for (int pc = pcFirst; pc <= pcLast; pc++)
+        if (szPieceLetters[co * cpcKINDS + pc] == ch)
+            return pc;
+    return -1;
+}
+static_assert(PcOfLetter('N', coWHITE, pcKNIGHT, pcKING) == pcKNIGHT &&
+              PcOfLetter('q', coBLACK, pcKNIGHT, pcQUEEN) == pcQUEEN &&
+              PcOfLetter('k', coBLACK, pcKNIGHT, pcQUEEN) == -1);
 
 // Scores.
 inline constexpr VAL valMATE = 32767;

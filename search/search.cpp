@@ -1,6 +1,6 @@
 // search.cpp: the main alpha-beta search (fail-hard, full window at every
 // node, null move, check extension, two-entry transposition table,
-// repetition table, partial selection sort) and the capture-only
+// repetition table, the move picker of picker.h) and the capture-only
 // quiescence search below it. Every cnodePOLL nodes (of either search) the
 // search looks for a command from the front end and checks the clock.
 #include "engine_thread/ethread.h"
@@ -8,8 +8,9 @@
 #include "position/legal.h"
 #include "position/makemove.h"
 #include "position/tables.h"
-#include "search/search.h"
+#include "search/picker.h"
 #include "search/rep.h"
+#include "search/search.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ namespace {
 // quiescence search stops at its stand-pat score.
 constexpr int plySEARCHMAX = csteMAX - 8;
 constexpr int plyQUIESCEMAX = csteMAX - 2;
-
-// Moves of a node that are chosen by key before they are searched; the
-// later moves are taken in the order the list then has.
-constexpr int icmSELECTED = 5;
 
 // The table may cut a node off from this ply on: never the root's replies.
 constexpr int plyCUTOFFMIN = 2;
@@ -45,113 +42,9 @@ inline bool FStackRoom(CON* pcon, const STE* pste) {
     return pste->pcmFirst + ccmROOM <= pcon->rgcm.data() + ccmSTACK;
 }
 
-// Swaps two moves of a list.
-inline void VSwapCm(CM* pcmA, CM* pcmB) {
-    const CM cm = *pcmA;
-    *pcmA = *pcmB;
-    *pcmB = cm;
-}
-
-// Brings the move with the largest key among pcm and the moves after it to
-// pcm (the first of equal keys wins). The scan keeps the best so far with
-// conditional moves, not branches: which move is larger is anyone's guess.
-inline void VSelectBest(CM* pcm, const CM* pcmEnd) {
-    CM* pcmBest = pcm;
-    std::uint32_t iorderBest = static_cast<std::uint32_t>(pcm->iOrder);
-    for (CM* pcmT = pcm + 1; pcmT < pcmEnd; pcmT++) {
-        const std::uint32_t iOrder = static_cast<std::uint32_t>(pcmT->iOrder);
-        const bool fBetter = iOrder > iorderBest;
-        iorderBest = fBetter ? iOrder : iorderBest;
-        pcmBest = fBetter ? pcmT : pcmBest;
-    }
-    if (pcmBest != pcm)
-        VSwapCm(pcm, pcmBest);
-}
-
-// The note of a list that the full generator did not write (the root's
-// legal moves): the first move with the largest key and the keyed moves.
-inline GENNOTE GnoteOfScan(CM* pcm, const CM* pcmEnd) {
-    GENNOTE gnote{pcm, 0, 0};
-    for (; pcm < pcmEnd; pcm++) {
-        gnote.ccmKeyed += pcm->iOrder != 0;
-        if (pcm->iOrder > gnote.iorderBest) {
-            gnote.iorderBest = pcm->iOrder;
-            gnote.pcmBest = pcm;
-        }
-    }
-    return gnote;
-}
-
-// The partial selection sort of a node's first icmSELECTED moves, one
-// position at a time. Each selection brings a keyed move to its position
-// while one is left, so once none is left among the later moves all their
-// keys are 0, every selection would leave the list as it is, and the scans
-// are skipped: the list's order is the same.
-struct SELECTION {
-    int ccmKeyed;  // moves with a non-zero key from the position on
-};
-
-// The first selection, from the list's note: no scan.
-inline void VSelectFirst(SELECTION* psel, CM* pcm, const GENNOTE* pgnote) {
-    if (pgnote->pcmBest != pcm)
-        VSwapCm(pcm, pgnote->pcmBest);
-    psel->ccmKeyed = pgnote->ccmKeyed - (pcm->iOrder != 0);
-}
-
-inline void VSelectAt(SELECTION* psel, CM* pcm, const CM* pcmEnd, int icm) {
-    if (icm >= icmSELECTED || psel->ccmKeyed <= 0)
-        return;
-    VSelectBest(pcm, pcmEnd);
-    if (pcm->iOrder != 0)
-        psel->ccmKeyed--;
-}
-
 inline bool FSameCm(const CM& cmA, const CM& cmB) {
     return cmA.isqFrom == cmB.isqFrom && cmA.isqTo == cmB.isqTo && cmA.iOrder == cmB.iOrder &&
            cmA.cmf == cmB.cmf;
-}
-
-// Raises a move's key and keeps the list's note true, its best key too: the
-// raised move may now be the first with the largest key, and may be newly
-// keyed. Keys are never negative, so the signed comparison is the
-// selection's unsigned one.
-inline void VMarkCm(CM* pcm, std::int32_t iorderMark, GENNOTE* pgnote) {
-    pgnote->ccmKeyed += pcm->iOrder == 0;
-    pcm->iOrder |= iorderMark;
-    if (pcm->iOrder > pgnote->iorderBest ||
-        (pcm->iOrder == pgnote->iorderBest && pcm < pgnote->pcmBest)) {
-        pgnote->pcmBest = pcm;
-        pgnote->iorderBest = pcm->iOrder;
-    }
-}
-
-// Raises the ordering key of the first move that a table entry names.
-inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe, GENNOTE* pgnote) {
-    for (; pcm < pcmEnd; pcm++) {
-        if (pcm->isqFrom == phashe->isqFrom && pcm->isqTo == phashe->isqTo &&
-            static_cast<int>(pcm->cmf & cmfPROMOTE) == phashe->pcPromote) {
-            VMarkCm(pcm, iorderHASH, pgnote);
-            return;
-        }
-    }
-}
-
-// Marks the previous iteration's move at this ply and the table's moves.
-inline void VMarkPreferred(STE* pste, CM* pcmFirst, const CM* pcmEnd, GENNOTE* pgnote) {
-    if (pste->cmPvPrev.isqFrom != isqNIL) {
-        for (CM* pcm = pcmFirst; pcm < pcmEnd; pcm++) {
-            if (pcm->isqFrom == pste->cmPvPrev.isqFrom && pcm->isqTo == pste->cmPvPrev.isqTo &&
-                pcm->cmf == pste->cmPvPrev.cmf) {
-                VMarkCm(pcm, iorderPV, pgnote);
-                break;
-            }
-        }
-        pste->cmPvPrev.isqFrom = isqNIL;
-    }
-    if (pste->phashe1 != nullptr)
-        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe1, pgnote);
-    if (pste->phashe0 != nullptr)
-        VMarkHashMove(pcmFirst, pcmEnd, pste->phashe0, pgnote);
 }
 
 // The clock test of the poll: ends the search when the budget is used up,
@@ -284,19 +177,6 @@ inline void VNoteRootMove(CON* pcon, STE* pste, const CM* pcm, int icm) {
     VSanToSz(&san, pcon->szCmRoot);
 }
 
-// The position key after a move of pste, for a prefetch only: it leaves out
-// a castling's rook, a promotion's new kind and an en passant victim, so
-// those few moves fetch a bucket they will not probe.
-inline HASHK HashkAfterMove(const CON* pcon, const STE* pste, const CM* pcm) {
-    const int co = pste->co;
-    const PI* ppi = pcon->rgsq[pcm->isqFrom].ppi;
-    HASHK hashk = pste->hashk ^ hashkSIDE ^ rghashkPc[ppi->pc][co][pcm->isqFrom] ^
-                  rghashkPc[ppi->pc][co][pcm->isqTo];
-    if (const PI* ppiVictim = pcon->rgsq[pcm->isqTo].ppi)
-        hashk ^= rghashkPc[ppiVictim->pc][co ^ 1][pcm->isqTo];
-    return hashk;
-}
-
 // Makes a pseudo-legal move of an inner node; when it leaves the mover's
 // own king attacked, takes it back and returns false.
 inline bool FMakeLegal(CON* pcon, STE* pste, const CM* pcm, int co) {
@@ -367,45 +247,21 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
     return 0;
 }
 
-// The move loop: the generated moves, the first ones chosen by key, each
-// made, searched and taken back, until one cuts off. *pgnote is the list's
-// note from its generation.
+// The move loop: the picker's moves, each made, searched and taken back,
+// until one cuts off. *pgnote is the list's note from its generation.
 inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
     const int co = pste->co;
     const bool fLegalBefore = !fRoot || FLegalPosition(pcon, pste);  // inner nodes are legal
-    CM* pcm = pste->pcmFirst;
-    const CM* pcmEnd = (pste + 1)->pcmFirst;
-    VMarkPreferred(pste, pcm, pcmEnd, pgnote);
     bool fLegal = false;
     const CM* pcmBest = nullptr;
     int hbfKind = hbfUPPER;
     // In check, most pseudo-legal moves are passed over without being made.
     const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
     const int isqKing = IsqKing(pcon, co);
-    // A node with depth left searches its moves' positions with the main
-    // search, which probes the table first. Each move is chosen, and its
-    // bucket fetched, while the move before it is searched: that search
-    // leaves this list alone (its own lists lie beyond this one's end), so
-    // the choice is the one that would be made after it. A node without
-    // depth left chooses each move when it comes to it, and makes no choice
-    // for a move that a cut-off leaves unsearched.
-    const bool fPrefetch = pste->plyDepth > 0;
-    SELECTION sel;
-    if (pcm < pcmEnd) {
-        VSelectFirst(&sel, pcm, pgnote);
-        if (fPrefetch)
-            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm));
-    }
-    for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
-        if (!fPrefetch) {
-            if (icm > 0)
-                VSelectAt(&sel, pcm, pcmEnd, icm);
-        } else if (pcm + 1 < pcmEnd) {
-            VSelectAt(&sel, pcm + 1, pcmEnd, icm + 1);
-            VPrefetchHashe(HashkAfterMove(pcon, pste, pcm + 1));
-        }
+    PICKER pick;
+    for (CM* pcm = PcmFirstPick(&pick, pcon, pste, pgnote); pcm; pcm = PcmNextPick(&pick, pcon, pste)) {
         if (fRoot) {
-            VNoteRootMove(pcon, pste, pcm, icm);
+            VNoteRootMove(pcon, pste, pcm, static_cast<int>(pcm - pste->pcmFirst));
             VMakeMoveInline(pcon, pste, pcm);
         } else {
             if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co))
@@ -451,7 +307,10 @@ inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
 
 }  // namespace
 
-VAL ValSearchQ(CON* pcon, STE* pste) {
+// The two searches start on a cache line of their own, so that where their
+// hot loops fall does not depend on the size of the code placed before them
+// (16 bytes more or less there made them 2-3% slower or faster).
+[[gnu::aligned(64)]] VAL ValSearchQ(CON* pcon, STE* pste) {
     // The capture search polls and stops like the main search: in a set-up
     // position crowded with pieces (a dozen queens a side) its sequences
     // alone can run for hours, and the engine must still take commands.
@@ -470,6 +329,9 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     CM* pcm = pste->pcmFirst;
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     STE* psteNext = pste + 1;
+    // The first icmSELECTED captures are chosen by key as they come. The
+    // picker's work has no use here: the capture generator writes no note,
+    // every capture is keyed, and the children probe no table.
     for (int icm = 0; pcm < pcmEnd; pcm++, icm++) {
         if (icm < icmSELECTED)
             VSelectBest(pcm, pcmEnd);
@@ -495,7 +357,7 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     return pste->valAlpha;
 }
 
-VAL ValSearch(CON* pcon, STE* pste) {
+[[gnu::aligned(64)]] VAL ValSearch(CON* pcon, STE* pste) {
     VCountNode(pcon);
     if (pcon->fAbort | pcon->fTimeout)
         return 0;

@@ -97,23 +97,44 @@ def find_program(name):
     return None
 
 
-# --- Processes ---------------------------------------------------------------
+# The exit status by which a GUI test tells CTest that it was skipped.
+SKIP = 77
+
+XBOARD_PROGRAMS = ("xboard", "Xvfb", "fairymax")
 
 
-def gui_test_status(what, programs):
-    """Whether a gui test may run: None when it may; else, after saying why,
-    its exit status: 77 (skipped) unless TOLVEX_GUI_TESTS=1 asks for it, 1
-    when it asks and one of the programs is not installed."""
-    packages = [name.lower() for name in programs]
-    needs = ", ".join(packages[:-1]) + " and " + packages[-1] if len(packages) > 1 else packages[0]
+def gui_test_blocked(doing, programs=XBOARD_PROGRAMS):
+    """None when a GUI test may run here; else the status it ends with: SKIP
+    unless TOLVEX_GUI_TESTS=1 (saying what it would do and the packages it
+    needs), 1 when one of its programs is not installed."""
     if os.environ.get("TOLVEX_GUI_TESTS") != "1":
-        print(f"skipped: set TOLVEX_GUI_TESTS=1 to {what} (needs the packages {needs})")
-        return 77
+        packages = [name.lower() for name in programs]
+        needs = ", ".join(packages[:-1]) + " and " + packages[-1]
+        print(f"skipped: set TOLVEX_GUI_TESTS=1 to {doing} (needs the packages {needs})")
+        return SKIP
     missing = [name for name in programs if not find_program(name)]
     if missing:
         print("FAIL: TOLVEX_GUI_TESTS=1 but not installed: " + ", ".join(missing))
         return 1
     return None
+
+
+def gui_test_start(doing, binary, programs=XBOARD_PROGRAMS):
+    """The Tolvex of a GUI test (tolvex_command of binary) and None, or None
+    and the status the test ends with (gui_test_blocked's, or 1 when there
+    is no Tolvex at binary)."""
+    blocked = gui_test_blocked(doing, programs)
+    if blocked is not None:
+        return None, blocked
+    tolvex = tolvex_command(binary)
+    if not tolvex:
+        print(f"FAIL: no Tolvex at {binary}")
+        return None, 1
+    return tolvex, None
+
+
+# --- Processes ---------------------------------------------------------------
+
 
 def proc_start_time(pid):
     """The start time of process pid (clock ticks since boot), or None."""
@@ -416,6 +437,45 @@ def game_of_offset(debug_games, offset):
 
 # --- Running one xboard ------------------------------------------------------
 
+def xboard_command(home, tolvex_wrapper, tolvex_dir, opponent_wrapper, opponent_dir, games,
+                   time_options, openings_kind, openings_path, opening_count, gui, ponder,
+                   debug_log, pgn, protocol, xboard_options):
+    """The command line of an xboard match between the two wrappers' engines,
+    with its debug log and PGN file, and the openings from a PGN or FEN file
+    (openings_kind "pgn" or "fen"), each played in turn."""
+    xboard = find_program("xboard")
+    if not xboard:
+        raise MatchError("xboard not found (Debian package xboard)")
+    command = [
+        xboard,
+        "-matchMode", "true", "-matchGames", str(games), "-matchPause", "2000",
+        "-fcp", str(tolvex_wrapper), "-fd", str(tolvex_dir),
+        "-scp", str(opponent_wrapper), "-sd", str(opponent_dir),
+        # Debian's fairymax can crash on "computer": tell only Tolvex.
+        "-secondComputerString", "",
+        "-debugMode", "true", "-nameOfDebugFile", str(debug_log),
+        "-saveGameFile", str(pgn),
+        "-autoCallFlag", "true", "-testClaims", "true",
+        "-popupExitMessage", "false", "-popupMoveErrors", "false",
+        "-saveSettingsOnExit", "false", "-settingsFile", str(home / "xboardrc"),
+        "-ponderNextMove", "true" if ponder else "false",
+        # Animation keeps xboard's event loop busy while the clocks run.
+        "-animateMoving", "false",
+        "-firstProtocolVersion", str(protocol),
+    ] + time_options + list(xboard_options)
+    for option in SOUND_OPTIONS:
+        command += [option, ""]
+    if not gui:
+        command.append("-noGUI")
+    if openings_kind == "pgn":
+        command += ["-loadGameFile", str(openings_path), "-loadGameIndex", "-2",
+                    "-rewindIndex", str(opening_count)]
+    elif openings_kind == "fen":
+        command += ["-loadPositionFile", str(openings_path), "-loadPositionIndex", "-2",
+                    "-rewindIndex", str(opening_count)]
+    return command
+
+
 def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, games,
                time_options, openings_kind, openings_path, opening_count, gui,
                ponder, deadline, protocol=2, log=None, on_game=None, tolvex_dir=None,
@@ -441,36 +501,10 @@ def run_xboard(workdir, display, tolvex, tolvex_args, opponent, opponent_dir, ga
         if stale.exists():
             stale.unlink()
 
-    xboard = find_program("xboard")
-    if not xboard:
-        raise MatchError("xboard not found (Debian package xboard)")
-    command = [
-        xboard,
-        "-matchMode", "true", "-matchGames", str(games), "-matchPause", "2000",
-        "-fcp", str(tolvex_wrapper), "-fd", str(tolvex_dir or Path(tolvex).resolve().parent),
-        "-scp", str(opponent_wrapper), "-sd", str(opponent_dir),
-        # Debian's fairymax can crash on "computer": tell only Tolvex.
-        "-secondComputerString", "",
-        "-debugMode", "true", "-nameOfDebugFile", str(debug_log),
-        "-saveGameFile", str(pgn),
-        "-autoCallFlag", "true", "-testClaims", "true",
-        "-popupExitMessage", "false", "-popupMoveErrors", "false",
-        "-saveSettingsOnExit", "false", "-settingsFile", str(home / "xboardrc"),
-        "-ponderNextMove", "true" if ponder else "false",
-        # Animation keeps xboard's event loop busy while the clocks run.
-        "-animateMoving", "false",
-        "-firstProtocolVersion", str(protocol),
-    ] + time_options + list(xboard_options)
-    for option in SOUND_OPTIONS:
-        command += [option, ""]
-    if not gui:
-        command.append("-noGUI")
-    if openings_kind == "pgn":
-        command += ["-loadGameFile", str(openings_path), "-loadGameIndex", "-2",
-                    "-rewindIndex", str(opening_count)]
-    elif openings_kind == "fen":
-        command += ["-loadPositionFile", str(openings_path), "-loadPositionIndex", "-2",
-                    "-rewindIndex", str(opening_count)]
+    command = xboard_command(
+        home, tolvex_wrapper, tolvex_dir or Path(tolvex).resolve().parent, opponent_wrapper,
+        opponent_dir, games, time_options, openings_kind, openings_path, opening_count, gui,
+        ponder, debug_log, pgn, protocol, xboard_options)
     (workdir / "xboard-command.txt").write_text(" ".join(shlex.quote(a) for a in command) + "\n")
 
     env = dict(os.environ, HOME=str(home), DISPLAY=display)
@@ -596,6 +630,21 @@ def game_failure(game):
     if game["score"] == 1.0 and RE_ON_TIME.search(game["reason"]):
         return None
     return "unfair end"
+
+
+def match_failures(summary, span, deadline):
+    """What fails a test match by its summary before the test's own counts:
+    the match (span, "match" or "game") past its deadline of that many
+    seconds, and each game that game_failure fails."""
+    failures = []
+    if summary["timed_out"]:
+        failures.append(f"the {span} did not end within {deadline:g} s")
+    for g in summary["games"]:
+        fault = game_failure(g)
+        if fault:
+            failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
+                            f"{g['result']} {{{g['reason']}}}")
+    return failures
 
 
 def analyse(raw, games_expected, opening_names=None):
@@ -753,6 +802,28 @@ def report(summary, opponent_name, out=print):
     return wins, draws, losses
 
 
+def write_job_openings(jobdir, kind, chosen, names, openings, openings_file):
+    """Writes the openings of one job's games (the entries chosen, in turn)
+    into its directory, from the openings given (kind "pgn", no file) or
+    from the openings file (its PGN games or FEN lines); returns the file
+    and the openings' names, or (None, None) without openings."""
+    if kind == "pgn" and openings_file is None:
+        path = jobdir / "openings.pgn"
+        write_opening_pgn(path, [openings[i] for i in chosen])
+        return path, [openings[i][0] for i in chosen]
+    if kind == "pgn":
+        text = Path(openings_file).read_text(encoding="utf-8")
+        chunks = [c for c in re.split(r"\n(?=\s*\[Event )", text) if c.strip()]
+        path = jobdir / "openings.pgn"
+        path.write_text("\n\n".join(chunks[i].strip() for i in chosen) + "\n\n")
+        return path, [names[i] for i in chosen]
+    if kind == "fen":
+        path = jobdir / "openings.fen"
+        path.write_text("\n".join(names[i] for i in chosen) + "\n")
+        return path, [names[i] for i in chosen]
+    return None, None
+
+
 def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolvex_args=(),
          openings=None, openings_file=None, gui=True, ponder=True, jobs=1, timeout=None,
          protocol=2, log=None, tolvex_dir=None, xboard_options=()):
@@ -796,21 +867,8 @@ def play(tolvex, opponent, games, time_options, workdir, opponent_dir=None, tolv
             job_pairs = plan[j]
             job_games = sum(min(2, games - 2 * p) for p in job_pairs)
             chosen = [entries[p % len(entries)] for p in job_pairs] if entries else []
-            job_names, path = None, None
-            if kind == "pgn" and openings_file is None:
-                path = jobdir / "openings.pgn"
-                write_opening_pgn(path, [openings[i] for i in chosen])
-                job_names = [openings[i][0] for i in chosen]
-            elif kind == "pgn":
-                text = Path(openings_file).read_text(encoding="utf-8")
-                chunks = [c for c in re.split(r"\n(?=\s*\[Event )", text) if c.strip()]
-                path = jobdir / "openings.pgn"
-                path.write_text("\n\n".join(chunks[i].strip() for i in chosen) + "\n\n")
-                job_names = [names[i] for i in chosen]
-            elif kind == "fen":
-                path = jobdir / "openings.fen"
-                path.write_text("\n".join(names[i] for i in chosen) + "\n")
-                job_names = [names[i] for i in chosen]
+            path, job_names = write_job_openings(jobdir, kind, chosen, names, openings,
+                                                 openings_file)
 
             def match_number(local):
                 """The number in the whole match of this job's game local."""

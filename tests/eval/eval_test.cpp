@@ -7,7 +7,7 @@
 using EvalTest = EngineTest;
 
 TEST_F(EvalTest, StartPositionAndFirstMove) {
-    EXPECT_EQ(ValEvalFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+    EXPECT_EQ(ValEvalFen(szSTARTFEN), 0);
     EXPECT_EQ(ValEvalFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
     EXPECT_EQ(ValEvalFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), -25);
 }

@@ -35,9 +35,9 @@ def counts(summary):
 
 
 def main():
-    status = match.gui_test_status("play games under xboard", ("xboard", "Xvfb", "fairymax"))
-    if status is not None:
-        return status
+    blocked = match.gui_test_blocked("play games under xboard")
+    if blocked is not None:
+        return blocked
     outdir = Path(sys.argv[1])
     fairymax = match.shlex.quote(match.find_program("fairymax"))
     summaries, errors = {}, {}

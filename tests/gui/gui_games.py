@@ -38,7 +38,6 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 import match  # noqa: E402 - the match driver of tools/match.py
 
 
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -51,14 +50,9 @@ def main():
                         help="seconds the whole match may take (default 2400)")
     args = parser.parse_args()
 
-    status = match.gui_test_status("play games under xboard", ("xboard", "Xvfb", "fairymax"))
-    if status is not None:
-        return status
-
-    tolvex = match.tolvex_command(args.binary)
-    if not tolvex:
-        print(f"FAIL: no Tolvex at {args.binary}")
-        return 1
+    tolvex, blocked = match.gui_test_start("play games under xboard", args.binary)
+    if blocked is not None:
+        return blocked
     outdir = Path(args.outdir)
     outdir.mkdir(parents=True, exist_ok=True)
     try:
@@ -78,14 +72,7 @@ def main():
     print((outdir / "games.pgn").read_text(errors="replace")
           if (outdir / "games.pgn").exists() else "(no games were saved)")
 
-    failures = []
-    if summary["timed_out"]:
-        failures.append(f"the match did not end within {args.deadline:g} s")
-    for g in summary["games"]:
-        fault = match.game_failure(g)
-        if fault:
-            failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
-                            f"{g['result']} {{{g['reason']}}}")
+    failures = match.match_failures(summary, "match", args.deadline)
     if not summary["tolvex_pids"]:
         failures.append("Tolvex was never started")
     counts = [("illegal moves", summary["illegal"]), ("time forfeits", summary["forfeits"]),

@@ -86,13 +86,9 @@ def main():
                         help="seconds the game may take (default 600)")
     args = parser.parse_args()
 
-    status = match.gui_test_status("play a game under xboard", ("xboard", "Xvfb", "fairymax"))
-    if status is not None:
-        return status
-    tolvex = match.tolvex_command(args.binary)
-    if not tolvex:
-        print(f"FAIL: no Tolvex at {args.binary}")
-        return 1
+    tolvex, blocked = match.gui_test_start("play a game under xboard", args.binary)
+    if blocked is not None:
+        return blocked
     outdir = Path(args.outdir).resolve()
     outdir.mkdir(parents=True, exist_ok=True)
     book = outdir / "small.opn"
@@ -113,13 +109,7 @@ def main():
           if (outdir / "games.pgn").exists() else "(no games were saved)")
     colour = summary["games"][0]["colour"] if summary["games"] else None
     failures = check_exchange(first_engine_lines(debug_log), book, colour)
-    if summary["timed_out"]:
-        failures.append(f"the game did not end within {args.deadline:g} s")
-    for g in summary["games"]:
-        fault = match.game_failure(g)
-        if fault:
-            failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
-                            f"{g['result']} {{{g['reason']}}}")
+    failures += match.match_failures(summary, "game", args.deadline)
     counts = [("illegal moves", summary["illegal"]), ("time forfeits", summary["forfeits"]),
               ("crashes", summary["crashes"]), ("Error lines", len(summary["errors"])),
               ("rejected moves", len(summary["rejected"])),

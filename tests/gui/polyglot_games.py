@@ -59,10 +59,10 @@ def main():
                         help="seconds the whole match may take (default 2400)")
     args = parser.parse_args()
 
-    status = match.gui_test_status("play games under xboard through polyglot",
-                                   ("xboard", "Xvfb", "fairymax", "polyglot"))
-    if status is not None:
-        return status
+    blocked = match.gui_test_blocked("play games under xboard through polyglot",
+                                     match.XBOARD_PROGRAMS + ("polyglot",))
+    if blocked is not None:
+        return blocked
     if not Path(args.binary).is_file():
         print(f"FAIL: no Tolvex at {args.binary}")
         return 1
@@ -90,14 +90,7 @@ def main():
     faults = [line for line in exchange if RE_ENGINE_FAULT.search(line)]
     bestmoves = sum(1 for line in exchange if "Engine->Adapter: bestmove " in line)
 
-    failures = []
-    if summary["timed_out"]:
-        failures.append(f"the match did not end within {args.deadline:g} s")
-    for g in summary["games"]:
-        fault = match.game_failure(g)
-        if fault:
-            failures.append(f"game {g['number']} (Tolvex {g['colour'] or '?'}): {fault}: "
-                            f"{g['result']} {{{g['reason']}}}")
+    failures = match.match_failures(summary, "match", args.deadline)
     counts = [("illegal moves", summary["illegal"]), ("time forfeits", summary["forfeits"]),
               ("crashes", summary["crashes"]), ("faults in the UCI exchange", len(faults))]
     failures += [f"{name}: {n}" for name, n in counts if n]

@@ -62,7 +62,7 @@ TEST_F(EngineTest, FiftyMoveRuleAtANode) {
 }
 
 TEST_F(EngineTest, ThinkingLineForms) {
-    SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SetUpFen(szSTARTFEN);
     VGenLegalMoves(pcon, Root());
     Root()->rgcmPv[0] = CM{0x06, 0x25, 0, 0};  // g1f3
     Root()->ccmPv = 1;

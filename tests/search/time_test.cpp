@@ -9,7 +9,7 @@ struct TIMECASE {
 };
 
 void ExpectBudget(CON* pcon, const TIMECASE& c) {
-    ASSERT_EQ(FInitCon(pcon, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
+    ASSERT_EQ(FInitCon(pcon, szSTARTFEN), 1);
     pcon->game.ccm = c.ccmPlayed;
     VSetTimeControl(pcon, c.cMoves, c.tmBase, c.tmInc);
     pcon->tmUs = c.tmClock;

@@ -78,6 +78,21 @@ def eval_text(expr, where):
     return value
 
 
+def read_file_block(lines, i, line, where):
+    """The file of the "@file NAME" line whose body starts at lines[i]: its
+    name, its text up to "@end", and the index of the line after that."""
+    name = line[len("@file "):].strip()
+    if not name or os.path.isabs(name) or ".." in name.split("/"):
+        raise TranscriptError(f"{where}: bad file name {name!r}")
+    body = []
+    while i < len(lines) and lines[i] != "@end":
+        body.append(lines[i])
+        i += 1
+    if i == len(lines):
+        raise TranscriptError(f"{where}: @file without @end")
+    return name, "".join(b + "\n" for b in body), i + 1
+
+
 def parse(path):
     plan = {
         "args": [],
@@ -104,17 +119,8 @@ def parse(path):
         if line == "" or line.startswith("#"):
             continue
         if line.startswith("@file "):
-            name = line[len("@file "):].strip()
-            if not name or os.path.isabs(name) or ".." in name.split("/"):
-                raise TranscriptError(f"{where}: bad file name {name!r}")
-            body = []
-            while i < len(lines) and lines[i] != "@end":
-                body.append(lines[i])
-                i += 1
-            if i == len(lines):
-                raise TranscriptError(f"{where}: @file without @end")
-            i += 1
-            plan["files"].append((name, "".join(b + "\n" for b in body)))
+            name, text, i = read_file_block(lines, i, line, where)
+            plan["files"].append((name, text))
         elif line.startswith("@args"):
             plan["args"] = shlex.split(line[len("@args"):])
         elif line.startswith("@exit "):

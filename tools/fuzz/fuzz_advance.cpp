@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char szSTART[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 struct SNAP {  // what a game position must come back to
     HASHK hashk;
     HASHK hashkFull;
@@ -77,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pb, std::size_t cb) {
     }
     CON* pcon = &conMain;
     if (!FInitCon(pcon, vszLine[0].c_str()))
-        FUZZ_CHECK(FInitCon(pcon, szSTART));
+        FUZZ_CHECK(FInitCon(pcon, szSTARTFEN));
     FUZZ_CHECK(FPositionOk(pcon, PsteRoot(pcon)));
     std::vector<SNAP> vsnap{SnapOf(pcon)};
 

@@ -35,7 +35,7 @@ struct COMPILE {
 COMPILE CompileBook(const std::string& szPath, int dmode) {
     COMPILE compile{0, ""};
     // A file without book lines leaves the position as it was.
-    FUZZ_CHECK(FInitCon(&conMain, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+    FUZZ_CHECK(FInitCon(&conMain, szSTARTFEN));
     compile.szOut = SzFuzzCapture([&] { compile.fOk = FGenBook(&conMain, szPath.c_str(), cbBOOK, dmode); });
     // The compiler plays its lines as game moves on the engine's position.
     FUZZ_CHECK(FPositionOk(&conMain, PsteRoot(&conMain)));
