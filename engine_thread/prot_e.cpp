@@ -228,27 +228,25 @@ void VPrSetRootOnly(CON* pcon) {
     pcon->ccmRootOnly = 0;
     if (cszSearchMove == 0)
         return;
+    // The legal moves named, in the list's order (each once, however often
+    // it is named), then the names that are no legal move.
     STE* psteRoot = &pcon->rgste[0];
     VGenLegalMoves(pcon, psteRoot);
-    for (int isz = 0; isz < cszSearchMove; isz++) {
-        const CM* pcmFound = nullptr;
-        for (const CM* pcm = psteRoot->pcmFirst; pcm < (psteRoot + 1)->pcmFirst && !pcmFound; pcm++) {
-            char sz[8];
-            VCmToSz(pcm, sz);
+    bool rgfNamesMove[ccmROOTONLY] = {};
+    for (const CM* pcm = psteRoot->pcmFirst; pcm < (psteRoot + 1)->pcmFirst; pcm++) {
+        char sz[8];
+        VCmToSz(pcm, sz);
+        bool fNamed = false;
+        for (int isz = 0; isz < cszSearchMove; isz++) {
             if (std::strcmp(sz, rgszSearchMove[isz]) == 0)
-                pcmFound = pcm;
+                fNamed = rgfNamesMove[isz] = true;
         }
-        if (pcmFound == nullptr) {
+        if (fNamed)
+            pcon->rgcmRootOnly[pcon->ccmRootOnly++] = *pcm;
+    }
+    for (int isz = 0; isz < cszSearchMove; isz++) {
+        if (!rgfNamesMove[isz])
             VPrSendComment("go: searchmoves: %s is not a legal move here; ignored", rgszSearchMove[isz]);
-            continue;
-        }
-        bool fDuplicate = false;
-        for (int icm = 0; icm < pcon->ccmRootOnly && !fDuplicate; icm++)
-            fDuplicate = pcon->rgcmRootOnly[icm].isqFrom == pcmFound->isqFrom &&
-                         pcon->rgcmRootOnly[icm].isqTo == pcmFound->isqTo &&
-                         pcon->rgcmRootOnly[icm].cmf == pcmFound->cmf;
-        if (!fDuplicate)
-            pcon->rgcmRootOnly[pcon->ccmRootOnly++] = *pcmFound;
     }
     if (pcon->ccmRootOnly == 0 && CcmOfSte(psteRoot) > 0)
         VPrSendComment("go: searchmoves: none of them is legal here; every move is searched");

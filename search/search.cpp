@@ -307,10 +307,7 @@ inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
 
 }  // namespace
 
-// The two searches start on a cache line of their own, so that where their
-// hot loops fall does not depend on the size of the code placed before them
-// (16 bytes more or less there made them 2-3% slower or faster).
-[[gnu::aligned(64)]] VAL ValSearchQ(CON* pcon, STE* pste) {
+VAL ValSearchQ(CON* pcon, STE* pste) {
     // The capture search polls and stops like the main search: in a set-up
     // position crowded with pieces (a dozen queens a side) its sequences
     // alone can run for hours, and the engine must still take commands.
@@ -357,7 +354,7 @@ inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
     return pste->valAlpha;
 }
 
-[[gnu::aligned(64)]] VAL ValSearch(CON* pcon, STE* pste) {
+VAL ValSearch(CON* pcon, STE* pste) {
     VCountNode(pcon);
     if (pcon->fAbort | pcon->fTimeout)
         return 0;

@@ -138,6 +138,7 @@ namespace {
 void VSetUpLines(CON* pcon) {
     pcon->ipvl = 0;
     pcon->cpvl = 1;
+    pcon->rgpvl[0].ccm = 0;
     const bool fLines = fUci.load(std::memory_order_relaxed) || pcon->smode == smodeAnalyze;
     if (!fLines || pcon->cpvlWanted <= 1)
         return;
@@ -218,11 +219,14 @@ void VSaveLine(const CON* pcon, PVL* ppvl, VAL val) {
     ppvl->val = val;
 }
 
-// Iterative deepening of several lines: each iteration searches the root
-// for the best move, then again without it for the next best, and so on,
-// each line in a window around its own last score. Returns as FDeepen does;
-// the root's variation is then the first line's.
-bool FDeepenLines(CON* pcon, VAL* pval) {
+// Iterative deepening: iteration k searches the root at depth k - 1, and
+// with several lines (MultiPV) searches it for the best move, then again
+// without it for the next best, and so on. Each line is searched in a
+// window around its own last score, and again in full when the score falls
+// outside. False when a command aborted the search; else *pval is the score
+// of the first line's last search, and the root's variation is the first
+// line's.
+bool FDeepen(CON* pcon, VAL* pval) {
     for (int plyDepth = 0;; plyDepth++) {
         pcon->plyIter = plyDepth + 1;
         for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++) {
@@ -252,39 +256,6 @@ bool FDeepenLines(CON* pcon, VAL* pval) {
         pcon->valLast = val;
         if (val == -valMATE || val == valMATE - 1 || FDeepEnough(pcon, val) ||
             pcon->plyIter >= plyITERMAX)
-            return true;
-    }
-}
-
-// Iterative deepening: iteration k searches the root at depth k - 1 with a
-// window around the last score, and searches it again in full when the
-// score falls outside. False when a command aborted the search; else *pval
-// is the score of the last iteration searched.
-bool FDeepen(CON* pcon, VAL* pval) {
-    if (pcon->cpvl > 1)
-        return FDeepenLines(pcon, pval);
-    VAL valAlpha = -valINFINITY;
-    VAL valBeta = valINFINITY;
-    int plyDepth = 0;
-    VAL val = 0;
-    for (;;) {
-        pcon->plyIter = plyDepth + 1;
-        val = ValSearchDepth(pcon, valAlpha, valBeta, plyDepth);
-        plyDepth++;
-        *pval = val;
-        if (pcon->fAbort)
-            return false;
-        if (pcon->fTimeout)
-            return true;
-        pcon->pvkLast = pvkPV;
-        pcon->valLast = val;
-        if (val == -valMATE || val == valMATE - 1)
-            return true;
-        if (FDeepEnough(pcon, val))
-            return true;
-        valAlpha = val - valASPIRATION;
-        valBeta = val + valASPIRATION;
-        if (pcon->plyIter >= plyITERMAX)
             return true;
     }
 }
