@@ -528,7 +528,6 @@ namespace {
 
 // The name of the book file: the one start-up was given, then the last one
 // compiled at run time.
-constexpr int cchBOOKFILE = 512;  // 511 characters
 char szBookFile[cchBOOKFILE];
 // A book is in the store (compiled at start-up or since).
 bool fBookCompiled;

@@ -13,6 +13,9 @@ inline constexpr int cplyBOOKWINDOW = 40;
 // Dump modes: none (compile only), the fuller form (-df), the compact form (-dc).
 enum : int { dmodeNONE = 0, dmodeFULL = 1, dmodeCOMPACT = 2 };
 
+// The longest name of a book file, with its terminator: 511 characters.
+inline constexpr int cchBOOKFILE = 512;
+
 // Compiles the book file, printing it back in a dump mode. Returns 1 when the
 // whole file was read in normal mode; 0 after an error and always after a
 // dump. Start-up compiles its book this way, on the board of pcon.

@@ -298,7 +298,6 @@ void VPrSetOwnBook(CON* pcon, int f) { pcon->fUseBook = f; }
 
 namespace {
 
-constexpr int cchBOOKFILE = 512;  // 511 characters
 
 // The table and book changes that came during a search, made once it has
 // ended (engine thread only). cMb 0: no new size.
@@ -326,11 +325,8 @@ void VBookOn(CON* pcon) {
 // then (a new game clears it all the same).
 void VResizeForMemory(CON* pcon, int cMb) {
     const int cMbHeld = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
-    std::uint64_t cbTable = cbMEGABYTE;  // the largest power of two that fits
-    while (2 * cbTable <= static_cast<std::uint64_t>(cMbHeld) * cbMEGABYTE)
-        cbTable *= 2;
-    if (static_cast<std::uint64_t>(CbucketHashe()) * cbBUCKET != cbTable)
-        FPrResizeHash(pcon, cMb);
+    if (!FHasheOfBudget(cMbHeld * cbMEGABYTE))
+        FPrResizeHash(pcon, cMbHeld);
 }
 
 void VBookFile(const char* szFile) {

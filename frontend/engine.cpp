@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int cchBOOKFILE = 512;  // 511 characters
 constexpr int cchPROFILEFEN = 256;  // 255 characters
 
 // The settings' defaults: table budgets in bytes.
@@ -135,10 +134,7 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
 int cbHashUci = -1;
 int fUseBookUci = -1;
 bool fStarted = false;
-int cbHashUsed;
-int fUseBookUsed;
-int fResignUsed;
-char szBookFileUsed[cchBOOKFILE];
+STARTSETTINGS ssUsed;
 
 // The settings file's values, the defaults where it has none.
 void VReadSettings(OPTIONS* popt) {
@@ -195,35 +191,21 @@ void VSetStartHash(int cbHash) { cbHashUci = cbHash; }
 
 void VSetStartBook(int fUseBook) { fUseBookUci = fUseBook; }
 
-void VGetStartSettings(int* pcbHash, int* pfUseBook) {
+void VGetStartSettings(STARTSETTINGS* pss) {
     if (fStarted) {
-        *pcbHash = cbHashUsed;
-        *pfUseBook = fUseBookUsed;
+        *pss = ssUsed;
         return;
     }
     static OPTIONS opt;  // the main thread's, before start-up
     VReadSettings(&opt);
     VApplyUciSettings(&opt);
-    *pcbHash = opt.cbHash;
-    *pfUseBook = opt.fUseBook;
+    pss->cbHash = opt.cbHash;
+    pss->fUseBook = opt.fUseBook;
+    pss->fResign = opt.fResign;
+    std::snprintf(pss->szBookFile, sizeof pss->szBookFile, "%s", opt.szBookFile);
 }
 
-void VGetStartBookSettings(int* pfResign, int* pfUseBook, char* szBookFile, int cchBookFile) {
-    if (fStarted) {
-        *pfResign = fResignUsed;
-        *pfUseBook = fUseBookUsed;
-        std::snprintf(szBookFile, static_cast<std::size_t>(cchBookFile), "%s", szBookFileUsed);
-        return;
-    }
-    static OPTIONS opt;  // the main thread's, before start-up
-    VReadSettings(&opt);
-    VApplyUciSettings(&opt);
-    *pfResign = opt.fResign;
-    *pfUseBook = opt.fUseBook;
-    std::snprintf(szBookFile, static_cast<std::size_t>(cchBookFile), "%s", opt.szBookFile);
-}
-
-int FBookLoaded() { return fStarted && fUseBookUsed != 0; }
+int FBookLoaded() { return fStarted && ssUsed.fUseBook != 0; }
 
 CON* PconInitEngine(int argc, char** argv) {
     CON* pcon = &conMain;
@@ -252,10 +234,10 @@ CON* PconInitEngine(int argc, char** argv) {
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
         return nullptr;
     fStarted = true;
-    cbHashUsed = opt.cbHash;
-    fUseBookUsed = pcon->fUseBook;
-    fResignUsed = pcon->fResign;
-    std::snprintf(szBookFileUsed, sizeof szBookFileUsed, "%s", opt.szBookFile);
+    ssUsed.cbHash = opt.cbHash;
+    ssUsed.fUseBook = pcon->fUseBook;
+    ssUsed.fResign = pcon->fResign;
+    std::snprintf(ssUsed.szBookFile, sizeof ssUsed.szBookFile, "%s", opt.szBookFile);
     VReseed();
     pcon->smode = smodeIdle;
     FInitCon(pcon, szSTARTFEN);

@@ -3,6 +3,7 @@
 // layer (prot_i.h), through which the engine thread reaches it.
 #pragma once
 
+#include "book/book.h"
 #include "frontend/prot_i.h"
 
 void VUsage(int argc, char** argv);
@@ -13,13 +14,16 @@ void VUsage(int argc, char** argv);
 void VSetStartHash(int cbHash);
 void VSetStartBook(int fUseBook);
 
-// The hash budget (bytes) and the book setting that start-up used, or,
-// before it has run, those it would use.
-void VGetStartSettings(int* pcbHash, int* pfUseBook);
-
-// Resigning, the book setting and the book file that start-up used, or,
-// before it has run, those it would use (for xboard's settings dialog).
-void VGetStartBookSettings(int* pfResign, int* pfUseBook, char* szBookFile, int cchBookFile);
+// The settings start-up used, or, before it has run, those it would use:
+// the hash budget in bytes, the book setting, resigning and the book file
+// (for UCI's options and xboard's settings dialog).
+struct STARTSETTINGS {
+    int cbHash;
+    int fUseBook;
+    int fResign;
+    char szBookFile[cchBOOKFILE];
+};
+void VGetStartSettings(STARTSETTINGS* pss);
 
 // 1 when start-up compiled the book, which can then be switched on and off.
 int FBookLoaded();

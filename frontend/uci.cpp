@@ -99,15 +99,14 @@ void VJoinTokens(char** argv, int iFirst, int iLim, char* sz, int cch) {
 // uci, isready, ucinewgame, stop, ponderhit, quit
 
 int FUciUci(char**, int) {
-    int cbHash;
-    int fUseBook;
-    VGetStartSettings(&cbHash, &fUseBook);
-    long long cMb = (static_cast<long long>(cbHash) + cbMEGABYTE / 2) / cbMEGABYTE;
+    STARTSETTINGS ss;
+    VGetStartSettings(&ss);
+    long long cMb = (static_cast<long long>(ss.cbHash) + cbMEGABYTE / 2) / cbMEGABYTE;
     cMb = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
     VSendToWinboard("id name %s", szENGINE_NAME);
     VSendToWinboard("id author the Tolvex developers");
     VSendToWinboard("option name Hash type spin default %lld min 1 max %d", cMb, cMbHASHMAX);
-    VSendToWinboard("option name OwnBook type check default %s", fUseBook ? "true" : "false");
+    VSendToWinboard("option name OwnBook type check default %s", ss.fUseBook ? "true" : "false");
     VSendToWinboard("option name Ponder type check default false");
     VSendToWinboard("option name Clear Hash type button");
     VSendToWinboard("option name MultiPV type spin default 1 min 1 max %d", cpvlMAX);
@@ -178,8 +177,9 @@ void VOptionHash(const char* szValue) {
 void VSendBookSetting() {
     int fOwnBook = fUciOwnBook;
     if (fOwnBook < 0) {
-        int cbHash;
-        VGetStartSettings(&cbHash, &fOwnBook);
+        STARTSETTINGS ss;
+        VGetStartSettings(&ss);
+        fOwnBook = ss.fUseBook;
     }
     VSendToEngine("ownbook %d", fOwnBook && !fUciAnalyseMode && FBookLoaded() ? 1 : 0);
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int cchBOOKFILE = 512;  // 511 characters, as the BookFile setting
 constexpr int cchMESSAGE = 96;    // an error's type
 
 // Kinds of control in xboard's dialog.
@@ -54,9 +53,11 @@ const XBOPTION rgxbopt[] = {
 void VKnowValues() {
     if (fValuesKnown)
         return;
-    VGetStartBookSettings(&fResignSet, &fUseBookSet, szBookFileSet, sizeof szBookFileSet);
-    fResignSet = fResignSet != 0;
-    fUseBookSet = fUseBookSet != 0;
+    STARTSETTINGS ss;
+    VGetStartSettings(&ss);
+    fResignSet = ss.fResign != 0;
+    fUseBookSet = ss.fUseBook != 0;
+    std::snprintf(szBookFileSet, sizeof szBookFileSet, "%s", ss.szBookFile);
     fValuesKnown = true;
 }
 

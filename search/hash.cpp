@@ -95,6 +95,11 @@ void VClearHashe() {
 
 std::uint32_t CbucketHashe() { return cbucket; }
 
+int FHasheOfBudget(std::int32_t cbMax) {
+    bool fCut;
+    return CentryOfBudget(cbMax, cbBUCKET, cbucketMAX, &fCut) == cbucket;
+}
+
 HASHE* PhasheBucket(HASHK hashk) { return &rghashe[2 * (hashk & maskBucket)]; }
 
 int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {

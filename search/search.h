@@ -64,6 +64,8 @@ void VClearHashe();
 int FProbeHashe(CON* pcon, STE* pste, int fCutoffAllowed, VAL* pval);
 void VStoreHashe(CON* pcon, STE* pste, VAL val, int hbfKind, const CM* pcm);
 std::uint32_t CbucketHashe();  // buckets in the table
+// 1 when the table has the size FInitHashe would give it for cbMax bytes.
+int FHasheOfBudget(std::int32_t cbMax);
 HASHE* PhasheBucket(HASHK hashk);  // entry 0 of the key's bucket
 // Starts fetching the key's bucket into the cache (changes nothing).
 inline void VPrefetchHashe(HASHK hashk) { __builtin_prefetch(PhasheBucket(hashk)); }
