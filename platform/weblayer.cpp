@@ -135,6 +135,13 @@ void* PvAllocZeroed(std::size_t cb, bool) {
 
 void VFreeZeroed(void* pv, std::size_t) { std::free(pv); }
 
+// Heap memory has no pages to give back (emscripten's madvise does nothing):
+// the block is cleared.
+void VZeroAgain(void* pv, std::size_t cb) {
+    if (pv != nullptr)
+        std::memset(pv, 0, cb);
+}
+
 // ---------------------------------------------------------------------------
 // Output and exit
 

@@ -225,7 +225,7 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
 // ---------------------------------------------------------------------------
 // Memory of the large tables
 
-#ifndef __EMSCRIPTEN__  // the browser build takes them from its heap (weblayer.cpp)
+#ifndef __EMSCRIPTEN__  // the browser build takes them from its heap (weblayer.cpp), and clears them itself
 void* PvAllocZeroed(std::size_t cb, bool fRandomAccess) {
     void* pv = mmap(nullptr, cb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pv == MAP_FAILED)
@@ -242,7 +242,6 @@ void VFreeZeroed(void* pv, std::size_t cb) {
     if (pv != nullptr)
         munmap(pv, cb);
 }
-#endif
 
 void VZeroAgain(void* pv, std::size_t cb) {
     if (pv == nullptr)
@@ -252,6 +251,7 @@ void VZeroAgain(void* pv, std::size_t cb) {
     if (madvise(pv, cb, MADV_DONTNEED) != 0)
         std::memset(pv, 0, cb);
 }
+#endif
 
 std::uint32_t CentryOfBudget(std::int32_t cbMax, std::uint64_t cbEntry, std::uint32_t centryMax,
                              bool* pfCut) {
