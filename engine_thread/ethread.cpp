@@ -542,6 +542,15 @@ void VAwaitEndOfSearch(CON* pcon) {
     }
 }
 
+// Puts a line into the free mailbox, cut to its 1023 characters, and says
+// that it waits there.
+static void VPostLine(const char* szLine) {
+    const std::size_t cch = strnlen(szLine, sizeof szMailbox - 1);
+    std::memcpy(szMailbox, szLine, cch);
+    szMailbox[cch] = '\0';
+    phevLine->VSet();
+}
+
 void VFinishEngine(TM tmWait) {
     if (!fEngineThread.load(std::memory_order_relaxed))
         return;
@@ -552,8 +561,7 @@ void VFinishEngine(TM tmWait) {
     };
     if (!phevReady->FWaitFor(TmLeft()))
         return;
-    std::snprintf(szMailbox, sizeof szMailbox, "quit");
-    phevLine->VSet();
+    VPostLine("quit");
     phevReady->FWaitFor(TmLeft());
 }
 
@@ -597,10 +605,5 @@ void VSendToEngine(const char* szFmt, ...) {
     char* pchNewline = std::strchr(szLine, '\n');
     if (pchNewline)
         *pchNewline = '\0';
-    // Cut to the mailbox: a line that does not fit keeps its first 1023
-    // characters.
-    const std::size_t cch = strnlen(szLine, sizeof szMailbox - 1);
-    std::memcpy(szMailbox, szLine, cch);
-    szMailbox[cch] = '\0';
-    phevLine->VSet();
+    VPostLine(szLine);
 }
