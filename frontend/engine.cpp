@@ -12,6 +12,7 @@
 #include "frontend/prot_i.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
+#include "search/level.h"
 #include "search/search.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct OPTIONS {
     int cbPawnHash;
     int cbBook;
     int fResign;
+    int elo;  // a level to play at, 0: full strength
+    int iSeed;
     int dmode;
     int fLowPriority;
     char szProfileFen[cchPROFILEFEN];
@@ -107,11 +110,19 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
                 return false;
             }
             break;
+        case 'e':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->elo))
+                return false;
+            break;
         case 'p':
             popt->fLowPriority = 1;
             break;
         case 'r':
             if (!FNumber(sz + 2, argc, argv, &iarg, &popt->fResign))
+                return false;
+            break;
+        case 's':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->iSeed))
                 return false;
             break;
         case 't': {
@@ -144,6 +155,8 @@ void VReadSettings(OPTIONS* popt) {
     popt->cbPawnHash = IGetProfileInt("MaxPawnHash", cbPAWNHASHDEFAULT);
     popt->cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
     popt->fResign = IGetProfileInt("Resign", 1);
+    popt->elo = IGetProfileInt("Elo", 0);
+    popt->iSeed = IGetProfileInt("Seed", 0);
 }
 
 void VApplyUciSettings(OPTIONS* popt) {
@@ -176,11 +189,13 @@ void VUsage(int argc, char** argv) {
         "  -bf<F>    | Override INI file \"BookFile\" with F",
         "  -bs<N>    | Override INI file \"MaxBook\" with N",
         "  -dc       | Dump book in compact format (then exit)",
+        "  -e<N>     | Override INI file \"Elo\" with N",
         "  -df       | Dump book in fuller format (then exit)",
         "  -hp<N>    | Override INI file \"MaxPawnHash\" with N",
         "  -ht<N>    | Override INI file \"MaxHash\" with N",
         "  -p        | Tell the engine to reduce its system priority.",
         "  -r<B>     | Override INI file \"Resign\" with B",
+        "  -s<N>     | Override INI file \"Seed\" with N",
         "  -t<F> <N> | Profile FEN F for N seconds",
     };
     for (const char* sz : rgszLine)
@@ -222,6 +237,8 @@ CON* PconInitEngine(int argc, char** argv) {
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
+    VSetStrength(opt.elo > 0, opt.elo);
+    VSetLevelSeed(static_cast<std::uint32_t>(opt.iSeed));
     if (opt.dmode == dmodeNONE)
         VPrSendComment("UseBook: %s", pcon->fUseBook == 0 ? "No" : "Yes");
 
