@@ -62,9 +62,10 @@ struct LEVEL {
     bool fAskedLimit;  // the interface limited the search itself
     int plyDepth;
     int ccmRoot;  // the root's legal moves
+    TM tmReply;
     std::uint64_t uRand;
 };
-LEVEL level{0, eloLEVELMAX, 0, 0, false, false, 0, 0, 0};
+LEVEL level{0, eloLEVELMAX, 0, 0, false, false, 0, 0, 0, 0};
 
 // The generator of the choices (splitmix64).
 std::uint64_t URandNext() {
@@ -188,6 +189,7 @@ void VAwaitReply(CON* pcon) {
     const int pmil = pmilREPLYMIN + static_cast<int>(DRandUnit() * (pmilREPLYMAX - pmilREPLYMIN));
     TM tmReply = static_cast<TM>(static_cast<std::int64_t>(tmAllowed) * pmil / 1000);
     tmReply = tmReply < tmREPLYMAX ? tmReply : tmREPLYMAX;
+    level.tmReply = tmReply;
     const TM tmUntil = pcon->tmStart + tmReply;
     while (!pcon->fAbort && !pcon->fTimeout) {
         const TM tmNow = TmNow();
@@ -214,6 +216,8 @@ void VSetLevelSeed(std::uint32_t uSeed) {
 bool FLevelOn() { return level.fLimit != 0; }
 
 int EloLevel() { return level.elo; }
+
+TM TmLevelReply() { return level.tmReply; }
 
 LEVELPLAN LevelPlanOfElo(int elo) {
     elo = elo < eloLEVELMIN ? eloLEVELMIN : (elo > eloLEVELMAX ? eloLEVELMAX : elo);
@@ -269,6 +273,7 @@ bool FLevelMove(CON* pcon, VAL* pval) {
     if (!level.fActive)
         return true;
     level.fActive = false;
+    level.tmReply = 0;
     STE* psteRoot = &pcon->rgste[0];
     if (psteRoot->ccmPv == 0)
         return true;

@@ -48,3 +48,6 @@ LEVELPLAN LevelPlanOfElo(int elo);
 void VLevelStartPass(CON* pcon);
 bool FLevelDeepEnough(const CON* pcon);
 bool FLevelMove(CON* pcon, VAL* pval);
+// The reply time the last level's move was to take (0: none), from the
+// start of its search.
+TM TmLevelReply();
