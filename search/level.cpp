@@ -30,11 +30,10 @@ constexpr LEVELROW rglevelrow[] = {
     {600, 10, 5000, 8, 150, 350},
     {800, 10, 5000, 6, 90, 180},
     {1000, 10, 5000, 5, 50, 70},
-    {1200, 20, 20000, 4, 35, 20},
-    {1400, 30, 40000, 4, 25, 0},
-    {1600, 50, 100000, 4, 15, 0},
-    {1800, 990, 400000, 3, 10, 0},
-    {1900, 990, 800000, 3, 6, 0},
+    {1200, 20, 20000, 4, 25, 15},
+    {1400, 30, 50000, 4, 12, 0},
+    {1600, 50, 200000, 3, 8, 0},
+    {1800, 990, 3000000, 2, 4, 0},
 };
 constexpr int clevelrow = sizeof rglevelrow / sizeof rglevelrow[0];
 static_assert(rglevelrow[0].elo == eloLEVELMIN && rglevelrow[clevelrow - 1].elo == eloLEVELMAX);
@@ -52,20 +51,30 @@ constexpr int pmilREPLYMIN = 250;
 constexpr int pmilREPLYMAX = 750;
 constexpr TM tmREPLYMAX = 12 * tmSECOND;
 
-struct LEVEL {
-    int fLimit;
-    int elo;
-    std::uint32_t uSeed;      // as set; 0: drawn
-    std::uint32_t uSeedUsed;  // the seed levels play with
-    // The pass being searched.
-    bool fActive;
-    bool fAskedLimit;  // the interface limited the search itself
-    int plyDepth;
-    int ccmRoot;  // the root's legal moves
-    TM tmReply;
-    std::uint64_t uRand;
+// The moves a level chooses among: the first moves of the lines, each with
+// its score.
+struct CAND {
+    CM cm;
+    VAL val;
 };
-LEVEL level{0, eloLEVELMAX, 0, 0, false, false, 0, 0, 0, 0};
+
+struct LEVEL {
+    int fLimit = 0;
+    int elo = eloLEVELMAX;
+    std::uint32_t uSeed = 0;      // as set; 0: drawn
+    std::uint32_t uSeedUsed = 0;  // the seed levels play with
+    // The pass being searched.
+    bool fActive = false;
+    bool fAskedLimit = false;  // the interface limited the search itself
+    int plyDepth = 0;
+    int ccmRoot = 0;  // the root's legal moves
+    TM tmReply = 0;
+    std::uint64_t uRand = 0;
+    // The lines of the last depth that every line completed.
+    int ccandDone = 0;
+    CAND rgcandDone[cpvlMAX] = {};
+};
+LEVEL level;
 
 // The generator of the choices (splitmix64).
 std::uint64_t URandNext() {
@@ -94,13 +103,8 @@ bool FSameMove(const CM& cmA, const CM& cmB) {
            (cmA.cmf & cmfPROMOTE) == (cmB.cmf & cmfPROMOTE);
 }
 
-// The moves a level chooses among: the lines that have a variation, the
-// root's own first (the first line as far as it got), each first move once.
-struct CAND {
-    CM cm;
-    VAL val;
-};
-
+// The candidates of the lines that have a variation, each first move once;
+// the first from the root's variation with the score valFirst.
 int CcandOfLines(const CON* pcon, VAL valFirst, CAND* rgcand) {
     const STE* psteRoot = &pcon->rgste[0];
     int ccand = 0;
@@ -175,6 +179,23 @@ CM CmCareless(CON* pcon) {
     return cmBest;
 }
 
+// A level's search ends by its budget, which the clock must allow: on a
+// clock for the game (with or without an increment) a move may take up to a
+// twentieth of the clock and the increment, never more than half the clock.
+// The budget of a full search allows less while the clock is short.
+void VAllowLevelTime(CON* pcon) {
+    if (pcon->smode != smodeThink || (pcon->tck != tckINC && pcon->tck != tckCONV) || pcon->tmUs <= 0)
+        return;
+    const TM tmClock = static_cast<TM>(pcon->tmUs);
+    TM tmAllowed = tmClock / 20 + static_cast<TM>(pcon->tmInc > 0 ? pcon->tmInc : 0);
+    tmAllowed = tmAllowed < tmClock / 2 ? tmAllowed : tmClock / 2;
+    if (static_cast<std::int32_t>(pcon->tmStart + tmAllowed - pcon->tmEnd) <= 0)
+        return;
+    pcon->tmEnd = pcon->tmStart + tmAllowed;
+    const TM tmRoom = tmClock / 2 - tmAllowed;
+    pcon->tmExtra = pcon->tmExtra < tmRoom ? pcon->tmExtra : tmRoom;
+}
+
 // The level's reply time: a share of what the clock allows this move, when
 // the interface gave a clock and no limit of its own. Lines that come
 // meanwhile run as in a search: "movenow" and "stop" end the wait, and a
@@ -246,9 +267,11 @@ void VLevelStartPass(CON* pcon) {
     if (pcon->smode != smodeThink && !(fUciNow && pcon->smode == smodePonder))
         return;
     level.fActive = true;
+    level.ccandDone = 0;
     VSeedPosition(pcon);
     const LEVELPLAN plan = LevelPlanOfElo(level.elo);
     level.plyDepth = plan.plyDepth10 / 10 + (DRandUnit() * 10 < plan.plyDepth10 % 10 ? 1 : 0);
+    VAllowLevelTime(pcon);
     level.fAskedLimit = pcon->plyMax > 0 || pcon->cnodeMax != 0 || pcon->cmoveMate > 0;
     if (pcon->cnodeMax == 0 || plan.cnode < pcon->cnodeMax)
         pcon->cnodeMax = plan.cnode;
@@ -267,7 +290,15 @@ void VLevelStartPass(CON* pcon) {
         pcon->rgpvl[ipvl].ccm = 0;
 }
 
-bool FLevelDeepEnough(const CON* pcon) { return level.fActive && pcon->plyIter >= level.plyDepth; }
+bool FLevelDeepEnough(const CON* pcon) {
+    if (!level.fActive)
+        return false;
+    // Every line has completed this depth: the level chooses among these
+    // unless the next depth completes too (lines of two depths do not
+    // compare: a line not searched again keeps the hopes of the shallower).
+    level.ccandDone = CcandOfLines(pcon, pcon->rgpvl[0].val, level.rgcandDone);
+    return pcon->plyIter >= level.plyDepth;
+}
 
 bool FLevelMove(CON* pcon, VAL* pval) {
     if (!level.fActive)
@@ -278,10 +309,16 @@ bool FLevelMove(CON* pcon, VAL* pval) {
     if (psteRoot->ccmPv == 0)
         return true;
     const LEVELPLAN plan = LevelPlanOfElo(level.elo);
-    // The first line's score is its last report's (the budget may have
-    // ended it midway through a depth).
+    // The lines of the last depth every line completed; the search's own
+    // when the budget ended the first.
     CAND rgcand[cpvlMAX];
-    const int ccand = CcandOfLines(pcon, pcon->valLast, rgcand);
+    int ccand = level.ccandDone;
+    if ((pcon->fTimeout || pcon->fAbort) && ccand > 0) {
+        for (int icand = 0; icand < ccand; icand++)
+            rgcand[icand] = level.rgcandDone[icand];
+    } else {
+        ccand = CcandOfLines(pcon, pcon->fTimeout || pcon->fAbort ? pcon->valLast : *pval, rgcand);
+    }
     CM cm;
     VAL val = 0;
     if (DRandUnit() * 1000 < plan.pmilCareless) {

@@ -16,7 +16,7 @@
 // The range of levels: a beginner's to the strongest the calibration
 // supports (tools/calibrate.py measures them against Stockfish's scale).
 inline constexpr int eloLEVELMIN = 600;
-inline constexpr int eloLEVELMAX = 1900;
+inline constexpr int eloLEVELMAX = 1800;
 
 // The settings (engine thread, or start-up before it runs). fLimit: play at
 // the level elo (held to the range) instead of full strength. uSeed 0: a

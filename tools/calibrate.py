@@ -370,11 +370,15 @@ def play_match(name, first, second, games, tc, jobs, out):
     return records
 
 
-def plan(levels, sf_min, versus_depth):
-    """The matches: (name, first player's kind and value, second's)."""
+def plan(levels, sf_min, versus_depth, versus=None):
+    """The matches: (name, first player's kind and value, second's, the
+    level they measure). versus: a Stockfish UCI_Elo for every level, to
+    probe them (not a calibration)."""
     matches = []
     for level in sorted(levels):
-        if level >= sf_min:
+        if versus:
+            matches.append((f"L{level}-sf{versus}", ("level", level), ("stockfish", versus), None))
+        elif level >= sf_min:
             matches.append((f"L{level}-sf{level}", ("level", level), ("stockfish", level), level))
         else:
             up = min((l for l in levels if l > level), default=None)
@@ -500,6 +504,8 @@ def main(argv=None):
     parser.add_argument("--jobs", type=int, default=4, help="games at once (default 4)")
     parser.add_argument("--versus-depth", type=int, default=1,
                         help="the lowest level also plays Tolvex at this depth (0: not)")
+    parser.add_argument("--versus", type=int, default=None,
+                        help="probe: every level plays Stockfish at this UCI_Elo instead")
     parser.add_argument("--out", default=str(REPO / "build" / "calibration"),
                         help="directory of the kept games, the table and the plot")
     parser.add_argument("--table-only", action="store_true", help="only the table and plot from kept games")
@@ -509,7 +515,7 @@ def main(argv=None):
     out = Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
     sf_min = uci_elo_range(args.stockfish)[0]
-    matches = plan(levels, sf_min, args.versus_depth)
+    matches = plan(levels, sf_min, args.versus_depth, args.versus)
     if not args.table_only:
         only = {int(v) for v in args.only.split(",")} if args.only else None
         tolvex = str(Path(args.tolvex).resolve())

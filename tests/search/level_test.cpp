@@ -103,18 +103,25 @@ TEST_F(LevelTest, MovesAreLegalAndTheReplyKeepsWithinTheBudget) {
             EXPECT_TRUE(FLegalIn(pcon, szFen, szMove)) << elo << " " << szFen << ": " << szMove;
         }
     }
-    // The reply time: a share of the budget, never beyond it (sudden death
-    // with 6 s left: 100 ms a move).
-    VSetTimeControl(pcon, 0, 0, 0);
-    for (std::uint32_t uSeed = 1; uSeed <= 20; uSeed++) {
-        SetUpFen(rgszLevelFen[uSeed % 12]);
-        VSetStrength(1, 1000);
-        VSetLevelSeed(uSeed);
-        testing::internal::CaptureStdout();
-        VThink(pcon, 6000, 6000);
-        testing::internal::GetCapturedStdout();
-        EXPECT_GT(TmLevelReply(), 0U);
-        EXPECT_LE(TmLevelReply(), 6000U / 60);
+    // The reply time: a share of what the clock allows a level's move (a
+    // twentieth of the clock and the increment, at most half the clock).
+    struct CLOCK {
+        int tmUs;
+        int tmInc;
+        TM tmMax;
+    };
+    for (const CLOCK& clock : {CLOCK{6000, 0, 300}, CLOCK{50, 100, 25}, CLOCK{600000, 2000, 12000}}) {
+        VSetTimeControl(pcon, 0, 0, clock.tmInc);
+        for (std::uint32_t uSeed = 1; uSeed <= 12; uSeed++) {
+            SetUpFen(rgszLevelFen[uSeed % 12]);
+            VSetStrength(1, 1000);
+            VSetLevelSeed(uSeed);
+            testing::internal::CaptureStdout();
+            VThink(pcon, clock.tmUs, clock.tmUs);
+            testing::internal::GetCapturedStdout();
+            EXPECT_GT(TmLevelReply(), 0U) << clock.tmUs;
+            EXPECT_LE(TmLevelReply(), clock.tmMax) << clock.tmUs;
+        }
     }
 }
 
