@@ -255,7 +255,8 @@ static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
 // "option SETTING [VALUE]": the settings of xboard's settings dialog and its
 // memory command, as the front end has checked them: "resign 0|1",
 // "usebook 0|1", "bookfile FILE" (the rest of the line), "memory MB",
-// "clearhash". Inside a search each is served in place: the flags the search
+// "clearhash", "multipv N"; and the level's of both protocols:
+// "limitstrength 0|1", "elo N", "seed N". Inside a search each is served in place: the flags the search
 // reads only at its start or end are set, and a change of the table or the
 // book is kept until the search has ended, so that no setting stops a think.
 static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int fThinking) {
@@ -271,6 +272,12 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
         VPrClearTables(pcon, fThinking);
     } else if (std::strcmp(szSetting, "multipv") == 0) {
         VPrSetLines(pcon, iValue);  // from the next search on
+    } else if (std::strcmp(szSetting, "limitstrength") == 0) {
+        VPrSetLevel(pcon, iValue, -1);  // from the next search on, as the two below
+    } else if (std::strcmp(szSetting, "elo") == 0) {
+        VPrSetLevel(pcon, -1, iValue);
+    } else if (std::strcmp(szSetting, "seed") == 0) {
+        VPrSetLevelSeed(pcon, iValue);
     } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {
         VPrBookFile(pcon, SzAfterWords(szLine, 2), fThinking);  // after "option bookfile"
     } else {

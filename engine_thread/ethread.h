@@ -153,6 +153,10 @@ void VPrSetRootOnly(CON* pcon);
 void VPrForgetSearchMoves(CON* pcon);
 // The number of lines a search shows (MultiPV), from the next search on.
 void VPrSetLines(CON* pcon, int cpvl);
+// A level (search/level.h), from the next search on: the limit on or off,
+// the level's Elo (each -1: unchanged), the seed of its choices.
+void VPrSetLevel(CON* pcon, int fLimit, int elo);
+void VPrSetLevelSeed(CON* pcon, int iSeed);
 // The moves per period of a conventional control under which the budget
 // sees exactly cmovesToGo moves left in this game position; 0 when no
 // period the control can hold does.

@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
 #include "position/position.h"
+#include "search/level.h"
 #include "search/search.h"
 
 void* PvPrEngineInit(int argc, char** argv) { return PconInitEngine(argc, argv); }
@@ -256,6 +257,15 @@ void VPrSetRootOnly(CON* pcon) {
 void VPrSetLines(CON* pcon, int cpvl) {
     pcon->cpvlWanted = cpvl < 1 ? 1 : (cpvl > cpvlMAX ? cpvlMAX : cpvl);
 }
+
+void VPrSetLevel(CON*, int fLimit, int elo) {
+    if (fLimit >= 0)
+        VSetLevelLimit(fLimit);
+    if (elo >= 0)
+        VSetLevelElo(elo);
+}
+
+void VPrSetLevelSeed(CON*, int iSeed) { VSetLevelSeed(static_cast<std::uint32_t>(iSeed)); }
 
 void VPrThinkUci(CON* pcon, int smode, int tmUs, int tmThem) { VThinkUci(pcon, smode, tmUs, tmThem); }
 

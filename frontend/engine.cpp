@@ -159,6 +159,12 @@ void VReadSettings(OPTIONS* popt) {
     popt->iSeed = IGetProfileInt("Seed", 0);
 }
 
+// A level below 0 is none; a seed below 0 is 0 (a drawn one).
+void VHoldLevel(OPTIONS* popt) {
+    popt->elo = popt->elo < 0 ? 0 : popt->elo;
+    popt->iSeed = popt->iSeed < 0 ? 0 : popt->iSeed;
+}
+
 void VApplyUciSettings(OPTIONS* popt) {
     if (cbHashUci >= 0)
         popt->cbHash = cbHashUci;
@@ -214,10 +220,19 @@ void VGetStartSettings(STARTSETTINGS* pss) {
     static OPTIONS opt;  // the main thread's, before start-up
     VReadSettings(&opt);
     VApplyUciSettings(&opt);
+    VHoldLevel(&opt);
     pss->cbHash = opt.cbHash;
     pss->fUseBook = opt.fUseBook;
     pss->fResign = opt.fResign;
+    pss->elo = opt.elo;
+    pss->iSeed = opt.iSeed;
     std::snprintf(pss->szBookFile, sizeof pss->szBookFile, "%s", opt.szBookFile);
+}
+
+int EloOfStart(const STARTSETTINGS& ss) {
+    if (ss.elo <= 0)
+        return eloLEVELDEFAULT;
+    return ss.elo < eloLEVELMIN ? eloLEVELMIN : (ss.elo > eloLEVELMAX ? eloLEVELMAX : ss.elo);
 }
 
 int FBookLoaded() { return fStarted && ssUsed.fUseBook != 0; }
@@ -234,10 +249,11 @@ CON* PconInitEngine(int argc, char** argv) {
         return nullptr;
     }
     VApplyUciSettings(&opt);
+    VHoldLevel(&opt);
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
-    VSetStrength(opt.elo > 0, opt.elo);
+    VSetStrength(opt.elo > 0, opt.elo > 0 ? opt.elo : eloLEVELDEFAULT);
     VSetLevelSeed(static_cast<std::uint32_t>(opt.iSeed));
     if (opt.dmode == dmodeNONE)
         VPrSendComment("UseBook: %s", pcon->fUseBook == 0 ? "No" : "Yes");
@@ -254,6 +270,8 @@ CON* PconInitEngine(int argc, char** argv) {
     ssUsed.cbHash = opt.cbHash;
     ssUsed.fUseBook = pcon->fUseBook;
     ssUsed.fResign = pcon->fResign;
+    ssUsed.elo = opt.elo;
+    ssUsed.iSeed = opt.iSeed;
     std::snprintf(ssUsed.szBookFile, sizeof ssUsed.szBookFile, "%s", opt.szBookFile);
     VReseed();
     pcon->smode = smodeIdle;

@@ -13,6 +13,7 @@
 #include "frontend/winboard.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
+#include "search/level.h"
 
 int fUciPonder;
 
@@ -39,6 +40,11 @@ int fUciOwnBook = -1;
 int fUciAnalyseMode;
 int cpvlUci = 1;
 int tmUciOverhead;
+// The level's options as last set (-1: start-up's).
+int fUciLimit = -1;
+int eloUci = -1;
+int iSeedUci = -1;
+constexpr int iSEEDMAX = 2147483647;
 
 void VSendBookSetting();
 
@@ -55,6 +61,12 @@ int FEnsureUciEngine() {
             VSendBookSetting();
         if (cpvlUci != 1)
             VSendToEngine("multipv %d", cpvlUci);
+        if (fUciLimit >= 0)
+            VSendToEngine("option limitstrength %d", fUciLimit);
+        if (eloUci >= 0)
+            VSendToEngine("option elo %d", eloUci);
+        if (iSeedUci >= 0)
+            VSendToEngine("option seed %d", iSeedUci);
     }
     return 1;
 }
@@ -112,6 +124,10 @@ int FUciUci(char**, int) {
     VSendToWinboard("option name MultiPV type spin default 1 min 1 max %d", cpvlMAX);
     VSendToWinboard("option name UCI_AnalyseMode type check default false");
     VSendToWinboard("option name Move Overhead type spin default 0 min 0 max %d", tmOVERHEADMAX);
+    VSendToWinboard("option name UCI_LimitStrength type check default %s", ss.elo > 0 ? "true" : "false");
+    VSendToWinboard("option name UCI_Elo type spin default %d min %d max %d", EloOfStart(ss), eloLEVELMIN,
+                    eloLEVELMAX);
+    VSendToWinboard("option name Seed type spin default %d min 0 max %d", ss.iSeed, iSEEDMAX);
     VSendToWinboard("uciok");
     return 1;
 }
@@ -235,6 +251,23 @@ void VOptionMoveOverhead(const char* szValue) {
     FSpinValue("Move Overhead", szValue, 0, tmOVERHEADMAX, &tmUciOverhead);
 }
 
+// The level's options take effect from the next search on.
+void VOptionLimitStrength(const char* szValue) {
+    if (FBoolValue("UCI_LimitStrength", szValue, &fUciLimit) && fEngineStarted && FEnsureUciEngine())
+        VSendToEngine("option limitstrength %d", fUciLimit);
+}
+
+void VOptionElo(const char* szValue) {
+    if (FSpinValue("UCI_Elo", szValue, eloLEVELMIN, eloLEVELMAX, &eloUci) && fEngineStarted &&
+        FEnsureUciEngine())
+        VSendToEngine("option elo %d", eloUci);
+}
+
+void VOptionSeed(const char* szValue) {
+    if (FSpinValue("Seed", szValue, 0, iSEEDMAX, &iSeedUci) && fEngineStarted && FEnsureUciEngine())
+        VSendToEngine("option seed %d", iSeedUci);
+}
+
 void VOptionPonder(const char* szValue) {
     int f;
     if (FBoolValue("Ponder", szValue, &f))
@@ -259,6 +292,9 @@ const UCIOPTION rguciopt[] = {
     {"MultiPV", VOptionMultiPv},
     {"UCI_AnalyseMode", VOptionAnalyseMode},
     {"Move Overhead", VOptionMoveOverhead},
+    {"UCI_LimitStrength", VOptionLimitStrength},
+    {"UCI_Elo", VOptionElo},
+    {"Seed", VOptionSeed},
     {nullptr, nullptr},
 };
 
@@ -530,6 +566,9 @@ void VInitUciState() {
     fUciAnalyseMode = 0;
     cpvlUci = 1;
     tmUciOverhead = 0;
+    fUciLimit = -1;
+    eloUci = -1;
+    iSeedUci = -1;
 }
 
 int FHandleUciLine(const char* szLine) {

@@ -11,6 +11,7 @@
 #include "engine_thread/ethread.h"
 #include "frontend/engine.h"
 #include "position/position.h"
+#include "search/level.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ int fResignSet;
 int fUseBookSet;
 char szBookFileSet[cchBOOKFILE];
 int cpvlSet = 1;
+int fLimitSet;
+int eloSet = eloLEVELDEFAULT;
+int iSeedSet;
 
 // A setting: its name in the dialog, its kind, the engine line's word for
 // it, and where its value is kept (a check's or a spin's in pf, a file's in
@@ -40,13 +44,17 @@ struct XBOPTION {
 };
 
 // MultiPV: the lines an analysis shows (a game's own moves are searched
-// with one).
+// with one). UCI_LimitStrength, UCI_Elo: play at a level, named as UCI
+// names them; Seed: of a level's choices.
 const XBOPTION rgxbopt[] = {
     {"Resign", xokCHECK, "resign", &fResignSet, nullptr, 0, 1},
     {"Use book", xokCHECK, "usebook", &fUseBookSet, nullptr, 0, 1},
     {"Book file", xokFILE, "bookfile", nullptr, szBookFileSet, 0, 0},
     {"Clear Hash", xokBUTTON, "clearhash", nullptr, nullptr, 0, 0},
     {"MultiPV", xokSPIN, "multipv", &cpvlSet, nullptr, 1, cpvlMAX},
+    {"UCI_LimitStrength", xokCHECK, "limitstrength", &fLimitSet, nullptr, 0, 1},
+    {"UCI_Elo", xokSPIN, "elo", &eloSet, nullptr, eloLEVELMIN, eloLEVELMAX},
+    {"Seed", xokSPIN, "seed", &iSeedSet, nullptr, 0, 2147483647},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0},
 };
 
@@ -58,6 +66,9 @@ void VKnowValues() {
     fResignSet = ss.fResign != 0;
     fUseBookSet = ss.fUseBook != 0;
     std::snprintf(szBookFileSet, sizeof szBookFileSet, "%s", ss.szBookFile);
+    fLimitSet = ss.elo > 0;
+    eloSet = EloOfStart(ss);
+    iSeedSet = ss.iSeed;
     fValuesKnown = true;
 }
 
@@ -164,7 +175,7 @@ int VXbOption(const char* szLine) {
         std::snprintf(pxbopt->sz, cchBOOKFILE, "%s", szValue);
     }
     VSendToEngine("option %s %s", pxbopt->szSetting, szValue);
-    return pxbopt->xok == xokSPIN;
+    return std::strcmp(pxbopt->szSetting, "multipv") == 0;
 }
 
 void VXbMemory(const char* szLine, const char* szMb) {

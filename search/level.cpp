@@ -27,11 +27,12 @@ struct LEVELROW {
 };
 
 constexpr LEVELROW rglevelrow[] = {
-    {600, 10, 5000, 8, 150, 350},
-    {800, 10, 5000, 6, 90, 180},
-    {1000, 10, 5000, 5, 50, 70},
-    {1200, 20, 20000, 4, 25, 15},
-    {1400, 30, 50000, 4, 12, 0},
+    {600, 10, 5000, 6, 90, 180},
+    {800, 10, 5000, 5, 45, 70},
+    {1000, 10, 5000, 4, 20, 20},
+    {1100, 13, 10000, 3, 10, 0},
+    {1200, 18, 20000, 3, 10, 0},
+    {1400, 30, 50000, 4, 10, 0},
     {1600, 50, 200000, 3, 8, 0},
     {1800, 990, 3000000, 2, 4, 0},
 };
@@ -66,6 +67,7 @@ struct LEVEL {
     // The pass being searched.
     bool fActive = false;
     bool fAskedLimit = false;  // the interface limited the search itself
+    LEVELPLAN plan = {};
     int plyDepth = 0;
     int ccmRoot = 0;  // the root's legal moves
     TM tmReply = 0;
@@ -224,9 +226,15 @@ void VAwaitReply(CON* pcon) {
 
 }  // namespace
 
-void VSetStrength(int fLimit, int elo) {
-    level.fLimit = fLimit != 0;
+void VSetLevelLimit(int fLimit) { level.fLimit = fLimit != 0; }
+
+void VSetLevelElo(int elo) {
     level.elo = elo < eloLEVELMIN ? eloLEVELMIN : (elo > eloLEVELMAX ? eloLEVELMAX : elo);
+}
+
+void VSetStrength(int fLimit, int elo) {
+    VSetLevelLimit(fLimit);
+    VSetLevelElo(elo);
 }
 
 void VSetLevelSeed(std::uint32_t uSeed) {
@@ -269,7 +277,8 @@ void VLevelStartPass(CON* pcon) {
     level.fActive = true;
     level.ccandDone = 0;
     VSeedPosition(pcon);
-    const LEVELPLAN plan = LevelPlanOfElo(level.elo);
+    level.plan = LevelPlanOfElo(level.elo);
+    const LEVELPLAN& plan = level.plan;
     level.plyDepth = plan.plyDepth10 / 10 + (DRandUnit() * 10 < plan.plyDepth10 % 10 ? 1 : 0);
     VAllowLevelTime(pcon);
     level.fAskedLimit = pcon->plyMax > 0 || pcon->cnodeMax != 0 || pcon->cmoveMate > 0;
@@ -308,7 +317,7 @@ bool FLevelMove(CON* pcon, VAL* pval) {
     STE* psteRoot = &pcon->rgste[0];
     if (psteRoot->ccmPv == 0)
         return true;
-    const LEVELPLAN plan = LevelPlanOfElo(level.elo);
+    const LEVELPLAN& plan = level.plan;
     // The lines of the last depth every line completed; the search's own
     // when the budget ended the first.
     CAND rgcand[cpvlMAX];

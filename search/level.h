@@ -18,10 +18,16 @@
 inline constexpr int eloLEVELMIN = 600;
 inline constexpr int eloLEVELMAX = 1800;
 
-// The settings (engine thread, or start-up before it runs). fLimit: play at
-// the level elo (held to the range) instead of full strength. uSeed 0: a
-// seed drawn from the clock when a level first plays.
-void VSetStrength(int fLimit, int elo);
+// The level a limited engine plays at when none is set.
+inline constexpr int eloLEVELDEFAULT = 1500;
+
+// The settings (engine thread, or start-up before it runs), from the next
+// search on. fLimit: play at the level instead of full strength; elo: the
+// level (held to the range). uSeed 0: a seed drawn from the clock when a
+// level first plays.
+void VSetLevelLimit(int fLimit);
+void VSetLevelElo(int elo);
+void VSetStrength(int fLimit, int elo);  // both
 void VSetLevelSeed(std::uint32_t uSeed);
 bool FLevelOn();
 int EloLevel();

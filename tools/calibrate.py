@@ -235,13 +235,6 @@ class Player:
                             ("Seed", str(seed))]
         engine.send("uci")
         offered = engine.wait_for("uciok", 30) or []
-        if self.kind == "level" and not any("option name UCI_Elo " in line for line in offered):
-            # A build from before the options: the level from the command line.
-            engine.close()
-            engine = Engine([self.tolvex, f"-e{self.value}", f"-s{seed}"], cwd=str(Path(self.tolvex).parent))
-            engine.send("uci")
-            offered = engine.wait_for("uciok", 30) or []
-            options = options[:2]
         for name, value in options:
             if any(f"option name {name} " in line for line in offered):
                 engine.send(f"setoption name {name} value {value}")
