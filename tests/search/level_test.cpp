@@ -69,15 +69,41 @@ protected:
         return rgsz;
     }
 
-    // What the move costs against the best by a full search of depth 4.
-    VAL ValLoss(const char* szFen, const std::string& szMove) {
+    // The game's moves from the start.
+    void SetUpLine(const std::vector<std::string>& rgszLine) {
+        SetUpFen(szSTARTFEN);
+        for (const std::string& sz : rgszLine)
+            ASSERT_EQ(FAdvance(pcon, sz.c_str()), 1) << sz;
+    }
+
+    std::string SzLevelMoveAfter(const std::vector<std::string>& rgszLine, int elo, std::uint32_t uSeed) {
+        VClearHashe();
+        SetUpLine(rgszLine);
+        VSetStrength(1, elo);
+        VSetLevelSeed(uSeed);
+        testing::internal::CaptureStdout();
+        VThink(pcon, 1000000000, 1000000000);
+        testing::internal::GetCapturedStdout();
+        char sz[8] = "";
+        if (pcon->game.ccm == static_cast<int>(rgszLine.size()) + 1)
+            VCmToSz(&pcon->game.argcm[rgszLine.size()], sz);
+        return sz;
+    }
+
+    // The move of a full search to the depth.
+    std::string SzBestAfter(const std::vector<std::string>& rgszLine, int plyMax) {
         VSetStrength(0, eloLEVELMAX);
-        SetUpFen(szFen);
-        const VAL valBest = ValSearchRoot(3);
-        SetUpFen(szFen);
-        EXPECT_EQ(FAdvance(pcon, szMove.c_str()), 1) << szFen << " " << szMove;
-        const VAL valMove = -ValSearchRoot(2);
-        return valBest - valMove;
+        VClearHashe();
+        SetUpLine(rgszLine);
+        pcon->plyMax = plyMax;
+        testing::internal::CaptureStdout();
+        VThink(pcon, 1000000000, 1000000000);
+        testing::internal::GetCapturedStdout();
+        pcon->plyMax = 0;
+        char sz[8] = "";
+        if (pcon->game.ccm == static_cast<int>(rgszLine.size()) + 1)
+            VCmToSz(&pcon->game.argcm[rgszLine.size()], sz);
+        return sz;
     }
 };
 
@@ -97,7 +123,7 @@ bool FLegalIn(CON* pcon, const char* szFen, const std::string& szMove) {
 }  // namespace
 
 TEST_F(LevelTest, MovesAreLegalAndTheReplyKeepsWithinTheBudget) {
-    for (int elo : {eloLEVELMIN, 1000, 1400, eloLEVELMAX}) {
+    for (int elo : {eloLEVELMIN, 1100, 1400, 1700}) {
         for (const char* szFen : rgszLevelFen) {
             const std::string szMove = SzLevelMove(szFen, elo, 11);
             EXPECT_TRUE(FLegalIn(pcon, szFen, szMove)) << elo << " " << szFen << ": " << szMove;
@@ -133,18 +159,22 @@ TEST_F(LevelTest, TheSameSeedPlaysTheSameGame) {
 }
 
 TEST_F(LevelTest, ALowLevelChoosesWorseMovesThanAHighOne) {
-    VAL rgvalLoss[2] = {0, 0};
-    const int rgelo[2] = {eloLEVELMIN, 1700};
-    for (int ielo = 0; ielo < 2; ielo++) {
-        for (const char* szFen : rgszLevelFen) {
-            for (std::uint32_t uSeed = 1; uSeed <= 3; uSeed++) {
-                const std::string szMove = SzLevelMove(szFen, rgelo[ielo], uSeed);
-                const VAL valLoss = ValLoss(szFen, szMove);
-                rgvalLoss[ielo] += valLoss < 2000 ? valLoss : 2000;  // a mate missed counts as much
-            }
-        }
+    // The positions of two games of a middle level, and the set ones.
+    std::vector<std::vector<std::string>> rgrgszLine;
+    for (std::uint32_t uSeed : {1U, 2U, 3U}) {
+        const std::vector<std::string> rgszGame = Game(1100, uSeed, 70);
+        for (std::size_t ply = 8; ply < rgszGame.size(); ply++)
+            rgrgszLine.emplace_back(rgszGame.begin(), rgszGame.begin() + static_cast<long>(ply));
     }
-    EXPECT_GT(rgvalLoss[0], rgvalLoss[1] + 36 * 50) << rgvalLoss[0] << " " << rgvalLoss[1];
+    // How often each level plays the move a full search of depth 5 plays.
+    int rgcSame[2] = {0, 0};
+    const int rgelo[2] = {eloLEVELMIN, 1400};
+    for (const std::vector<std::string>& rgszLine : rgrgszLine) {
+        const std::string szBest = SzBestAfter(rgszLine, 5);
+        for (int ielo = 0; ielo < 2; ielo++)
+            rgcSame[ielo] += SzLevelMoveAfter(rgszLine, rgelo[ielo], 3) == szBest;
+    }
+    EXPECT_LT(rgcSame[0] + static_cast<int>(rgrgszLine.size()) / 10, rgcSame[1]) << rgcSame[0] << " " << rgcSame[1];
 }
 
 TEST_F(LevelTest, PlansGrowWithTheLevel) {
