@@ -197,21 +197,25 @@ void VAllowLevelTime(CON* pcon) {
 }
 
 // The level's reply time: a share of what the clock allows this move, when
-// the interface gave a clock and no limit of its own. Lines that come
+// the interface gave a clock and no limit of its own; else none.
+TM TmReplyPlanned(const CON* pcon) {
+    if (level.fAskedLimit || pcon->tck == tckNONE || pcon->smode != smodeThink || level.ccmRoot <= 1)
+        return 0;
+    const std::int32_t tmAllowed = static_cast<std::int32_t>(pcon->tmEnd - pcon->tmStart);
+    if (tmAllowed <= 0)
+        return 0;
+    const int pmil = pmilREPLYMIN + static_cast<int>(DRandUnit() * (pmilREPLYMAX - pmilREPLYMIN));
+    const TM tmReply = static_cast<TM>(static_cast<std::int64_t>(tmAllowed) * pmil / 1000);
+    return tmReply < tmREPLYMAX ? tmReply : tmREPLYMAX;
+}
+
+// Waits until the reply time from the start of the search. Lines that come
 // meanwhile run as in a search: "movenow" and "stop" end the wait, and a
 // line that needs the position ends the think.
 void VAwaitReply(CON* pcon) {
-    if (level.fAskedLimit || pcon->tck == tckNONE || pcon->smode != smodeThink ||
-        level.ccmRoot <= 1)
+    if (level.tmReply == 0)
         return;
-    const std::int32_t tmAllowed = static_cast<std::int32_t>(pcon->tmEnd - pcon->tmStart);
-    if (tmAllowed <= 0)
-        return;
-    const int pmil = pmilREPLYMIN + static_cast<int>(DRandUnit() * (pmilREPLYMAX - pmilREPLYMIN));
-    TM tmReply = static_cast<TM>(static_cast<std::int64_t>(tmAllowed) * pmil / 1000);
-    tmReply = tmReply < tmREPLYMAX ? tmReply : tmREPLYMAX;
-    level.tmReply = tmReply;
-    const TM tmUntil = pcon->tmStart + tmReply;
+    const TM tmUntil = pcon->tmStart + level.tmReply;
     while (!pcon->fAbort && !pcon->fTimeout) {
         const TM tmNow = TmNow();
         const std::int32_t tmLeft = static_cast<std::int32_t>(tmUntil - tmNow);
@@ -289,6 +293,7 @@ void VLevelStartPass(CON* pcon) {
     VKeepRootMoves(pcon, psteRoot);
     const int ccm = CcmOfSte(psteRoot);
     level.ccmRoot = ccm;
+    level.tmReply = TmReplyPlanned(pcon);
     int cpvl = plan.cpvl < cpvlMAX ? plan.cpvl : cpvlMAX;
     cpvl = cpvl < ccm ? cpvl : ccm;
     pcon->ipvl = 0;
@@ -311,7 +316,6 @@ bool FLevelMove(CON* pcon, VAL* pval) {
     if (!level.fActive)
         return true;
     level.fActive = false;
-    level.tmReply = 0;
     STE* psteRoot = &pcon->rgste[0];
     if (psteRoot->ccmPv == 0)
         return true;

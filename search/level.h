@@ -54,6 +54,6 @@ LEVELPLAN LevelPlanOfElo(int elo);
 void VLevelStartPass(CON* pcon);
 bool FLevelDeepEnough(const CON* pcon);
 bool FLevelMove(CON* pcon, VAL* pval);
-// The reply time the last level's move was to take (0: none), from the
-// start of its search.
+// The reply time the last level's search planned (0: none), from its start:
+// its move comes no sooner, unless the clock or a command ended the search.
 TM TmLevelReply();
