@@ -415,7 +415,9 @@ def load_rows(out, matches):
 def plot(measured, path):
     """The asked Elo against the measured Elo with its interval, and y = x:
     with matplotlib, else gnuplot; False when neither is there."""
-    points = sorted(measured.items())
+    # An interval without an end (a match all won or lost) is drawn to 1000.
+    points = sorted((level, (m, min(lo, 1000.0), min(hi, 1000.0))) for level, (m, lo, hi) in measured.items()
+                    if not math.isinf(m))
     if not points:
         return False
     try:
@@ -447,7 +449,7 @@ def plot_gnuplot(points, path):
         return False
     data = "\n".join(f"{a} {m} {m - lo} {m + hi}" for a, (m, lo, hi) in points)
     lo, hi = points[0][0] - 100, points[-1][0] + 100
-    script = (f"set terminal png size 640,520\nset output '{path}'\nset key top left\n"
+    script = (f"set terminal png size 640,520 noenhanced\nset output '{path}'\nset key top left\n"
               f"set xlabel 'UCI_Elo asked'\nset ylabel 'Elo measured'\nset grid\n"
               f"set xrange [{lo}:{hi}]\nset yrange [{lo - 200}:{hi + 200}]\n"
               f"plot '-' using 1:2:3:4 with yerrorbars title 'measured (95%)', x title 'y = x'\n"
