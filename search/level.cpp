@@ -246,8 +246,6 @@ void VSetLevelSeed(std::uint32_t uSeed) {
 
 bool FLevelOn() { return level.fLimit != 0; }
 
-int EloLevel() { return level.elo; }
-
 TM TmLevelReply() { return level.tmReply; }
 
 LEVELPLAN LevelPlanOfElo(int elo) {

@@ -30,7 +30,6 @@ void VSetLevelElo(int elo);
 void VSetStrength(int fLimit, int elo);  // both
 void VSetLevelSeed(std::uint32_t uSeed);
 bool FLevelOn();
-int EloLevel();
 
 // What a level asks of the search at each depth of a pass (interpolated
 // between the rows of its table); for the tests and the tools.
