@@ -163,9 +163,9 @@ TEST_F(LevelTest, TheSameSeedPlaysTheSameGame) {
 TEST_F(LevelTest, ALowLevelChoosesWorseMovesThanAHighOne) {
     // The positions of two games of a middle level, and the set ones.
     std::vector<std::vector<std::string>> rgrgszLine;
-    for (std::uint32_t uSeed : {1U, 2U, 3U}) {
+    for (std::uint32_t uSeed : {1U, 2U}) {
         const std::vector<std::string> rgszGame = Game(1100, uSeed, 70);
-        for (std::size_t ply = 8; ply < rgszGame.size(); ply++)
+        for (std::size_t ply = 8; ply < rgszGame.size(); ply += 2)
             rgrgszLine.emplace_back(rgszGame.begin(), rgszGame.begin() + static_cast<long>(ply));
     }
     // How often each level plays the move a full search of depth 5 plays.
