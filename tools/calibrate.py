@@ -397,16 +397,18 @@ def uci_elo_range(program):
 
 
 def load_rows(out, matches):
-    """The match rows of the levels whose games are kept in out."""
+    """The match rows of the levels whose games are kept in out, and the
+    faults of every match kept."""
     rows, opponents, faults = {}, {}, []
     for name, first, second, level in matches:
         path = out / f"{name}.json"
-        if level is None or not path.exists():
+        if not path.exists():
             continue
         data = json.loads(path.read_text())
-        rows[level] = match_row(*tally(data["games"], data["first"]))
-        opponents[level] = data["second"]
         faults += [f"{name} game {g['number']}: {g['fault']}" for g in data["games"] if g["fault"]]
+        if level is not None:
+            rows[level] = match_row(*tally(data["games"], data["first"]))
+            opponents[level] = data["second"]
     return rows, opponents, faults
 
 
