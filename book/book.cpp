@@ -663,7 +663,7 @@ constexpr int ccmCANDIDATES = 256;
 
 int FBookMove(CON* pcon) {
     GAME& game = pcon->game;
-    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= cplyBOOKWINDOW)
+    if (pcon->smode != smodeThink || !pcon->fUseBook || pcon->fAnalyseMode || game.ccm >= cplyBOOKWINDOW)
         return 0;
     STE* pste = &pcon->rgste[0];
     VGenLegalMoves(pcon, pste);

@@ -50,54 +50,78 @@ std::uint32_t CmoveMadeInPeriod(const CON* pcon, std::uint32_t cmovePeriod) {
     return cmoveMade % cmovePeriod;
 }
 
-void VSetNoTimeControl(CON* pcon) {
-    pcon->tck = tckNONE;
-    pcon->cmoveTc = 0;
-    pcon->tmTc = 0;
-    pcon->tmInc = 0;
+void VResetLimits(CON* pcon) {
+    pcon->lim = LIMITS{.tmUs = tmNONE, .tmThem = 0, .tmInc = 0, .cmovesToGo = 0, .tmMove = tmNONE,
+                       .tmOverhead = pcon->tmMoveOverhead, .plyDepth = 0, .cmoveMate = 0, .cnodes = 0,
+                       .fInfinite = 0, .fPonder = 0, .ccmRootOnly = 0, .rgcmRootOnly = {}};
 }
+
+void VSetThinkLimits(CON* pcon, int tmUs, int tmThem) {
+    VResetLimits(pcon);
+    LIMITS& lim = pcon->lim;
+    lim.tmUs = tmUs < 0 ? 0 : tmUs;  // a flag that has fallen: nothing left
+    lim.tmThem = tmThem;
+    lim.tmInc = pcon->tmInc;
+    if (pcon->tck == tckFIXED) {
+        lim.tmMove = pcon->tmTc;
+    } else if (pcon->tck == tckCONV) {
+        const std::uint32_t cmovePeriod = static_cast<std::uint32_t>(pcon->cmoveTc);
+        lim.cmovesToGo = static_cast<std::int32_t>(cmovePeriod - CmoveMadeInPeriod(pcon, cmovePeriod));
+    }
+    lim.plyDepth = pcon->plyMax;
+}
+
+namespace {
+
+// A time less Move Overhead, none below zero, a week at most.
+std::uint32_t TmLessOverhead(std::int32_t tm, std::int32_t tmOverhead) {
+    return static_cast<std::uint32_t>(TmInControl(tm > tmOverhead ? tm - tmOverhead : 0));
+}
+
+// The target of a clock: with moves to go, a share of the clock for each;
+// with an increment, the increment and a twentieth of what the clock holds
+// beyond a cushion (the increment is the game's, not a period's); else a
+// share by the clock's size.
+std::uint32_t TmTarget(const LIMITS& lim, std::uint32_t tmClock) {
+    if (lim.cmovesToGo > 0)
+        return (4 * tmClock) / (3 * static_cast<std::uint32_t>(lim.cmovesToGo) + 12);
+    const std::uint32_t tmInc = static_cast<std::uint32_t>(TmInControl(lim.tmInc));
+    if (tmInc > 0) {
+        const std::uint32_t tmK = tmInc + tmINCCUSHION > 6 * tmInc ? tmInc + tmINCCUSHION : 6 * tmInc;
+        std::uint32_t tmTarget;
+        if (tmClock >= tmK)
+            tmTarget = tmInc + (tmClock - tmK) / 20;
+        else
+            tmTarget = tmInc - (tmK - tmClock) / 10;
+        if (static_cast<std::int32_t>(tmTarget) < static_cast<std::int32_t>(tmInc / 2))
+            tmTarget = tmInc / 2;
+        return tmTarget;
+    }
+    if (tmClock >= tmCLOCKLONG)
+        return tmClock / 30;
+    if (tmClock > tmCLOCKSHORT)
+        return tmClock / 40;
+    return tmClock / 60;
+}
+
+}  // namespace
 
 // The budget: a target end time and a reserve the search may add while the
 // root is unsettled; together never more than half the clock.
 void VSetTime(CON* pcon) {
-    // A clock that has run below zero (the interface may report one) has no
-    // time left; read as unsigned it would be a budget of weeks. A clock of
-    // more than a week is read as a week.
-    const std::uint32_t tmClock = static_cast<std::uint32_t>(TmInControl(pcon->tmUs));
-    std::uint32_t tmTarget;
-    switch (pcon->tck) {
-    case tckFIXED: {
+    const LIMITS& lim = pcon->lim;
+    if (lim.tmMove != tmNONE) {
         // The time per move is the most the interface allows: stop a tenth
         // short of it (at most a second), so that the unwinding, the move line
         // and the pipe to the interface fit before its clock runs out.
-        const std::uint32_t tmMove = static_cast<std::uint32_t>(pcon->tmTc);
+        const std::uint32_t tmMove = TmLessOverhead(lim.tmMove, lim.tmOverhead);
         const std::uint32_t tmTenth = tmMove / 10;
         const std::uint32_t tmMargin = tmTenth < tmFIXEDMARGINMAX ? tmTenth : tmFIXEDMARGINMAX;
         pcon->tmEnd = pcon->tmStart + (tmMove - tmMargin);
         pcon->tmExtra = 0;
         return;
     }
-    case tckINC: {
-        const std::uint32_t tmInc = static_cast<std::uint32_t>(pcon->tmInc);
-        if (tmInc > 0) {
-            const std::uint32_t tmK =
-                tmInc + tmINCCUSHION > 6 * tmInc ? tmInc + tmINCCUSHION : 6 * tmInc;
-            if (tmClock >= tmK)
-                tmTarget = tmInc + (tmClock - tmK) / 20;
-            else
-                tmTarget = tmInc - (tmK - tmClock) / 10;
-            if (static_cast<std::int32_t>(tmTarget) < static_cast<std::int32_t>(tmInc / 2))
-                tmTarget = tmInc / 2;
-        } else if (tmClock >= tmCLOCKLONG) {
-            tmTarget = tmClock / 30;
-        } else if (tmClock > tmCLOCKSHORT) {
-            tmTarget = tmClock / 40;
-        } else {
-            tmTarget = tmClock / 60;
-        }
-        break;
-    }
-    case tckNONE:
+    if (lim.tmUs == tmNONE) {
         // Only the first iteration is held to it (the clock check of later
         // iterations passes over such a search): long enough for any
         // ordinary first iteration, and a move within seconds in a position
@@ -105,15 +129,12 @@ void VSetTime(CON* pcon) {
         pcon->tmEnd = pcon->tmStart + tmFALLBACK;
         pcon->tmExtra = 0;
         return;
-    case tckCONV: {
-        const std::uint32_t cmove = static_cast<std::uint32_t>(pcon->cmoveTc);
-        const std::uint32_t cmoveMade = CmoveMadeInPeriod(pcon, cmove);
-        tmTarget = (4 * tmClock) / (3 * (cmove - cmoveMade) + 12);
-        break;
     }
-    default:
-        return;
-    }
+    // A clock that has run below zero (the interface may report one) has no
+    // time left; read as unsigned it would be a budget of weeks. A clock of
+    // more than a week is read as a week.
+    const std::uint32_t tmClock = TmLessOverhead(lim.tmUs, lim.tmOverhead);
+    std::uint32_t tmTarget = TmTarget(lim, tmClock);
     const std::uint32_t tmHalf = tmClock / 2;
     if (tmTarget > tmHalf)
         tmTarget = tmHalf;
