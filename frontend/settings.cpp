@@ -47,7 +47,9 @@ struct SETTING {
 bool FBookMayGoOn(const SETTING& set, int f);
 
 // The rows start-up decides the values of come first (settings.h); each list
-// of a protocol keeps the table's order. MultiPV: the lines an analysis shows
+// of a protocol keeps the table's order. When a change takes effect, at once
+// or once a running search has ended, the engine decides by the word (its
+// table of settings, engine_thread/prot_e.cpp). MultiPV: the lines an analysis shows
 // (a game's own moves are searched with one). Ponder: kept only, as the
 // interface drives pondering. Move Overhead: milliseconds kept back from the
 // clock and the time per move.

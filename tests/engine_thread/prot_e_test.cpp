@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,129 @@ TEST_F(UciEngine, PonderHitCountsFromTheStartOfPondering) {
     EXPECT_EQ(FPrUciPonderHit(pcon), 1);
     EXPECT_EQ(pcon->smode, smodeThink);
     EXPECT_EQ(pcon->tmEnd, 123456u + 1000u);
+}
+
+// What a UCI think reports: each "info depth D [multipv K] score ..." line
+// as its depth, line number (1 when the search shows one), first move and
+// node count; and the move of "bestmove".
+struct PVINFO {
+    int ply;
+    int ipv;
+    std::string szMove;
+    unsigned long long cnode;
+};
+
+struct UCITHINK {
+    std::string szOut;  // all of it
+    std::vector<PVINFO> rgpvinfo;
+    int plyLast = 0;  // the depth of the last "info depth" line (the totals)
+    std::string szBestMove;
+};
+
+UCITHINK UciThinkOf(const std::string& szOut) {
+    UCITHINK ut;
+    ut.szOut = szOut;
+    std::istringstream is(szOut);
+    for (std::string sz; std::getline(is, sz);) {
+        char szMove[16];
+        int ply;
+        if (std::sscanf(sz.c_str(), "bestmove %15s", szMove) == 1)
+            ut.szBestMove = szMove;
+        if (std::sscanf(sz.c_str(), "info depth %d", &ply) != 1)
+            continue;
+        ut.plyLast = ply;
+        const char* szScore = std::strstr(sz.c_str(), " score ");
+        const char* szPv = std::strstr(sz.c_str(), " pv ");
+        const char* szNodes = std::strstr(sz.c_str(), " nodes ");
+        if (szScore == nullptr || szPv == nullptr || szNodes == nullptr)
+            continue;
+        PVINFO pvinfo{ply, 1, "", 0};
+        const char* szMulti = std::strstr(sz.c_str(), " multipv ");
+        if (szMulti != nullptr)
+            std::sscanf(szMulti, " multipv %d", &pvinfo.ipv);
+        std::sscanf(szNodes, " nodes %llu", &pvinfo.cnode);
+        std::sscanf(szPv, " pv %15s", szMove);
+        pvinfo.szMove = szMove;
+        ut.rgpvinfo.push_back(pvinfo);
+    }
+    return ut;
+}
+
+class UciLines : public UciEngine {
+protected:
+    void TearDown() override {
+        FPrSetting(pcon, "multipv", "1", 0);
+        UciEngine::TearDown();
+    }
+    // A UCI think of the position on the "go" line, from an empty table.
+    UCITHINK UtGo(const char* szFen, const char* szGo) {
+        SetUpFen(szFen);
+        VClearHashe();
+        seqSearch = 0;
+        pcon->fPost = 1;
+        testing::internal::CaptureStdout();
+        VGo(pcon, szGo);
+        VThinkUci(pcon);
+        return UciThinkOf(testing::internal::GetCapturedStdout());
+    }
+};
+
+// Asked for more lines than the root has legal moves (the king of this
+// position has three), a search is the one of a line for each move, node
+// for node: no line is searched with no move left to it.
+TEST_F(UciLines, MultiPvIsHeldToTheLegalMoves) {
+    const char* szFen = "7k/8/8/8/8/8/8/K7 w - - 0 1";
+    FPrSetting(pcon, "multipv", "3", 0);
+    const UCITHINK utThree = UtGo(szFen, "go think depth 3");
+    FPrSetting(pcon, "multipv", "5", 0);
+    const UCITHINK utFive = UtGo(szFen, "go think depth 3");
+    ASSERT_FALSE(utThree.rgpvinfo.empty());
+    EXPECT_EQ(utFive.rgpvinfo.back().ipv, 3);
+    EXPECT_EQ(utFive.plyLast, 3);
+    // The same lines, the totals with their node count among them.
+    const auto SzWithoutTimes = [](const std::string& sz) {
+        return std::regex_replace(sz, std::regex(" (time|nps) \\d+"), "");
+    };
+    EXPECT_EQ(SzWithoutTimes(utFive.szOut), SzWithoutTimes(utThree.szOut));
+}
+
+// A search of three lines that the node limit stops in the middle of the
+// second line of depth 2 plays the first line's move of that depth: the
+// second line's unfinished search has no say.
+TEST_F(UciLines, AStopDuringALaterLinePlaysTheFirstLinesMove) {
+    FPrSetting(pcon, "multipv", "3", 0);
+    const UCITHINK utDepth = UtGo(szSTARTFEN, "go think depth 2");
+    std::string szFirst;
+    std::string szSecond;
+    unsigned long long cnodeSecond = 0;  // the second line's first report
+    for (const PVINFO& pvinfo : utDepth.rgpvinfo) {
+        if (pvinfo.ply == 2 && pvinfo.ipv == 1)
+            szFirst = pvinfo.szMove;
+        if (pvinfo.ply == 2 && pvinfo.ipv == 2 && cnodeSecond == 0) {
+            szSecond = pvinfo.szMove;
+            cnodeSecond = pvinfo.cnode;
+        }
+    }
+    ASSERT_NE(cnodeSecond, 0u);
+    ASSERT_NE(szFirst, szSecond);
+    const std::string szGo = "go think nodes " + std::to_string(cnodeSecond - 1);
+    const UCITHINK ut = UtGo(szSTARTFEN, szGo.c_str());
+    EXPECT_EQ(ut.plyLast, 2);
+    EXPECT_EQ(ut.szBestMove, szFirst);
+}
+
+// "go mate 2" ends on a mate in two moves or fewer, or after four
+// iterations: here the third finds a mate in three (the checks are
+// searched deeper), and the search goes on to the fourth.
+TEST_F(UciLines, GoMateDoesNotStopOnALongerMate) {
+    const char* szFen = "5rk1/5Npp/8/8/8/1Q6/6PP/6K1 w - - 0 1";
+    UCITHINK ut = UtGo(szFen, "go think mate 2");
+    EXPECT_NE(ut.szOut.find("info depth 3 score mate 3 "), std::string::npos) << ut.szOut;
+    EXPECT_EQ(ut.plyLast, 4);
+    EXPECT_EQ(ut.szBestMove, "f7h6");
+    // Asked for that mate, it stops there.
+    ut = UtGo(szFen, "go think mate 3");
+    EXPECT_EQ(ut.plyLast, 3);
 }
 
 // The thinking lines of a UCI think and of an xboard think of the same
