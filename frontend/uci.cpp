@@ -295,12 +295,14 @@ int FUciGo(char** argv, int argc) {
         val = -1;
     bool fInfinite = false;
     bool fPonder = false;
+    bool fAsked = false;  // a limit was asked for, taken or not
     const char* rgszMove[cmoveSEARCHMAX];
     int cmoveSearch = 0;
     for (int iarg = 1; iarg < argc; iarg++) {
         int igo = 0;
         while (igo < cgoNUMBERS && std::strcmp(argv[iarg], rgszGoNumber[igo]) != 0)
             igo++;
+        fAsked = fAsked || igo < cgoNUMBERS;
         if (igo < cgoNUMBERS) {
             if (iarg + 1 < argc && FUciNumberText(argv[iarg + 1]))
                 FGoValue(igo, argv[++iarg], rgval);
@@ -314,12 +316,21 @@ int FUciGo(char** argv, int argc) {
             cmoveSearch = CmoveSearchMoves(argv, argc, &iarg, rgszMove);  // the last list counts
         } else {
             VPrSendComment("go: unknown parameter \"%s\"; ignored", argv[iarg]);
+            fAsked = true;
         }
     }
-    // With no limit at all, "go" searches until "stop", as "go infinite".
+    // A bare "go" (root moves at most) searches until "stop", as "go
+    // infinite"; one that asked for limits and had none that ends a search
+    // taken searches to depth 1, as "go depth 1": it asked for no endless
+    // search.
     bool fLimited = false;
     for (int igo : {igoWTIME, igoBTIME, igoMOVETIME, igoDEPTH, igoNODES, igoMATE})
         fLimited = fLimited || rgval[igo] >= 0;
+    if (!fLimited && fAsked && !fInfinite && !fPonder) {
+        VPrSendComment("go: no limit taken; searching to depth 1");
+        rgval[igoDEPTH] = 1;
+        fLimited = true;
+    }
     VSendGo(fPonder ? "ponder" : (fInfinite || !fLimited ? "infinite" : "think"), rgval, rgszMove, cmoveSearch);
     return 1;
 }

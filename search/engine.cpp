@@ -63,7 +63,8 @@ void VSetThinkLimits(CON* pcon, int tmUs, int tmThem) {
     lim.tmThem = tmThem;
     lim.tmInc = pcon->tmInc;
     if (pcon->tck == tckFIXED) {
-        lim.tmMove = pcon->tmTc;
+        lim.tmMove = pcon->tmTc;  // the time per move is the whole control: no clock
+        lim.tmUs = tmNONE;
     } else if (pcon->tck == tckCONV) {
         const std::uint32_t cmovePeriod = static_cast<std::uint32_t>(pcon->cmoveTc);
         lim.cmovesToGo = static_cast<std::int32_t>(cmovePeriod - CmoveMadeInPeriod(pcon, cmovePeriod));
@@ -104,43 +105,56 @@ std::uint32_t TmTarget(const LIMITS& lim, std::uint32_t tmClock) {
     return tmClock / 60;
 }
 
-}  // namespace
-
-// The budget: a target end time and a reserve the search may add while the
-// root is unsettled; together never more than half the clock.
-void VSetTime(CON* pcon) {
-    const LIMITS& lim = pcon->lim;
-    if (lim.tmMove != tmNONE) {
-        // The time per move is the most the interface allows: stop a tenth
-        // short of it (at most a second), so that the unwinding, the move line
-        // and the pipe to the interface fit before its clock runs out.
-        const std::uint32_t tmMove = TmLessOverhead(lim.tmMove, lim.tmOverhead);
-        const std::uint32_t tmTenth = tmMove / 10;
-        const std::uint32_t tmMargin = tmTenth < tmFIXEDMARGINMAX ? tmTenth : tmFIXEDMARGINMAX;
-        pcon->tmEnd = pcon->tmStart + (tmMove - tmMargin);
-        pcon->tmExtra = 0;
-        return;
-    }
-    if (lim.tmUs == tmNONE) {
-        // Only the first iteration is held to it (the clock check of later
-        // iterations passes over such a search): long enough for any
-        // ordinary first iteration, and a move within seconds in a position
-        // so crowded that its first iteration would not end.
-        pcon->tmEnd = pcon->tmStart + tmFALLBACK;
-        pcon->tmExtra = 0;
-        return;
-    }
-    // A clock that has run below zero (the interface may report one) has no
-    // time left; read as unsigned it would be a budget of weeks. A clock of
-    // more than a week is read as a week.
+// The budget of a clock: a target and a reserve the search may add while
+// the root is unsettled; together never more than half the clock. A clock
+// that has run below zero (the interface may report one) has no time left;
+// read as unsigned it would be a budget of weeks. A clock of more than a
+// week is read as a week.
+void VClockBudget(const LIMITS& lim, std::uint32_t* ptmTarget, std::uint32_t* ptmReserve) {
     const std::uint32_t tmClock = TmLessOverhead(lim.tmUs, lim.tmOverhead);
-    std::uint32_t tmTarget = TmTarget(lim, tmClock);
     const std::uint32_t tmHalf = tmClock / 2;
+    std::uint32_t tmTarget = TmTarget(lim, tmClock);
     if (tmTarget > tmHalf)
         tmTarget = tmHalf;
     std::uint32_t tmReserve = tmClock < tmRESERVEMIN ? 0 : 3 * tmTarget;
     if (tmTarget + tmReserve > tmHalf)
         tmReserve = tmHalf - tmTarget;
+    *ptmTarget = tmTarget;
+    *ptmReserve = tmReserve;
+}
+
+// The budget of a time per move, the most the interface allows: a tenth
+// short of it (at most a second), so that the unwinding, the move line and
+// the pipe to the interface fit before its clock runs out.
+std::uint32_t TmMoveBudget(const LIMITS& lim) {
+    const std::uint32_t tmMove = TmLessOverhead(lim.tmMove, lim.tmOverhead);
+    const std::uint32_t tmTenth = tmMove / 10;
+    return tmMove - (tmTenth < tmFIXEDMARGINMAX ? tmTenth : tmFIXEDMARGINMAX);
+}
+
+}  // namespace
+
+// The budget: the target end time and the reserve. With a clock and a time
+// per move both, the sooner of the two: the clock's target and reserve, cut
+// where the time per move ends. With neither, only the first iteration is
+// held to it (the clock check of later iterations passes over such a
+// search): long enough for any ordinary first iteration, and a move within
+// seconds in a position so crowded that its first iteration would not end.
+void VSetTime(CON* pcon) {
+    const LIMITS& lim = pcon->lim;
+    std::uint32_t tmTarget = tmFALLBACK;
+    std::uint32_t tmReserve = 0;
+    if (lim.tmUs != tmNONE)
+        VClockBudget(lim, &tmTarget, &tmReserve);
+    if (lim.tmMove != tmNONE) {
+        const std::uint32_t tmLast = TmMoveBudget(lim);
+        std::uint32_t tmAll = tmTarget + tmReserve;
+        if (lim.tmUs == tmNONE || tmAll > tmLast)
+            tmAll = tmLast;
+        if (lim.tmUs == tmNONE || tmTarget > tmAll)
+            tmTarget = tmAll;
+        tmReserve = tmAll - tmTarget;
+    }
     pcon->tmExtra = tmReserve;
     pcon->tmEnd = pcon->tmStart + tmTarget;
 }

@@ -143,13 +143,19 @@ inline bool FSameMoveText(const CM& cmA, const CM& cmB) {
 
 }  // namespace
 
+bool FRootMoveAsked(const CON* pcon, const CM& cm) {
+    const LIMITS& lim = pcon->lim;
+    bool fAsked = lim.ccmRootOnly == 0;
+    for (int icm = 0; icm < lim.ccmRootOnly && !fAsked; icm++)
+        fAsked = FSameMoveText(cm, lim.rgcmRootOnly[icm]);
+    return fAsked;
+}
+
 void VKeepRootMoves(CON* pcon, STE* pste) {
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     CM* pcmKept = pste->pcmFirst;
     for (const CM* pcm = pste->pcmFirst; pcm < pcmEnd; pcm++) {
-        bool fKeep = pcon->lim.ccmRootOnly == 0;
-        for (int icm = 0; icm < pcon->lim.ccmRootOnly && !fKeep; icm++)
-            fKeep = FSameMoveText(*pcm, pcon->lim.rgcmRootOnly[icm]);
+        bool fKeep = FRootMoveAsked(pcon, *pcm);
         for (int ipvl = 0; ipvl < pcon->ipvl && fKeep; ipvl++)
             fKeep = !FSameMoveText(*pcm, pcon->rgpvl[ipvl].rgcm[0]);
         if (fKeep)

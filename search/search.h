@@ -57,6 +57,9 @@ VAL ValSearchQ(CON* pcon, STE* pste);
 // at: all but the limits' rgcmRootOnly when some are given, and the first moves of the
 // lines before the one being searched (ipvl), keeping the others' order.
 void VKeepRootMoves(CON* pcon, STE* pste);
+// 1 when the search's limits let it play the root move: every move when they
+// name none, else only those they name ("go searchmoves").
+bool FRootMoveAsked(const CON* pcon, const CM& cm);
 
 // hash
 int FInitHashe(CON* pcon, std::int32_t cbMax);
@@ -81,8 +84,9 @@ void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
 // of them (VSetThinkLimits, "go"). Move Overhead is the setting's.
 void VResetLimits(CON* pcon);
 // The limits of an xboard think on the given clocks: the time control of
-// "level" or "st" (the moves to go of a conventional control counted from
-// the game as it stands) and the depth of "sd".
+// "level" or "st" (a time per move has no clock besides; the moves to go of
+// a conventional control are counted from the game as it stands) and the
+// depth of "sd".
 void VSetThinkLimits(CON* pcon, int tmUs, int tmThem);
 // A search with a clock or a time per move; one with neither ends by its
 // depth, nodes or mate limit, or by "stop", and its first iteration ends

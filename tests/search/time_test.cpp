@@ -113,3 +113,28 @@ TEST_F(EngineTest, MoveOverheadIsKeptBackFromTheClockAndTheTimePerMove) {
         pcon->game.ccm = 0;
     }
 }
+
+// With a clock and a time per move both ("go wtime .. movetime .."), the
+// search ends at the sooner of the two budgets: the clock's target and
+// reserve, cut where the time per move ends.
+TEST_F(EngineTest, AClockAndATimePerMoveGiveTheSoonerBudget) {
+    const struct {
+        int tmClock, tmMove;
+        TM tmTarget, tmReserve;
+    } rgcase[] = {
+        {200, 100000, 3, 0},           // the clock's: 200 ms
+        {600000, 1000, 900, 0},        // the time per move's
+        {600000, 50000, 20000, 29000}, // the clock's target, its reserve cut at 49 s
+        {600000, 100000, 20000, 60000},
+    };
+    SetUpFen(szSTARTFEN);
+    for (const auto& c : rgcase) {
+        VResetLimits(pcon);
+        pcon->lim.tmUs = c.tmClock;
+        pcon->lim.tmMove = c.tmMove;
+        pcon->tmStart = 1000;
+        VSetTime(pcon);
+        EXPECT_EQ(pcon->tmEnd - pcon->tmStart, c.tmTarget) << c.tmClock << ' ' << c.tmMove;
+        EXPECT_EQ(pcon->tmExtra, c.tmReserve) << c.tmClock << ' ' << c.tmMove;
+    }
+}
