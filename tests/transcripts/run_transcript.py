@@ -23,6 +23,7 @@ Transcript format, one directive per line:
   @file NAME        a file written into the run directory; its lines follow,
   ...               verbatim, up to a line holding only "@end"
   @end
+  @fifo NAME        a named pipe made in the run directory (no one writes to it)
   @exit N           the expected exit status (default 1); "@exit any" skips the check
   @timeout S        hang guard for the whole run in seconds (default 60)
   @eof              close standard input here, before the expectations below
@@ -106,6 +107,7 @@ def parse(path):
     plan = {
         "args": [],
         "files": [],
+        "fifos": [],
         "exit": 1,
         "timeout": 60.0,
         "stderr_any": False,
@@ -131,6 +133,11 @@ def parse(path):
         if line.startswith("@file "):
             name, text, i = read_file_block(lines, i, line, where)
             plan["files"].append((name, text))
+        elif line.startswith("@fifo "):
+            name = line[len("@fifo "):].strip()
+            if not name or "/" in name:
+                raise TranscriptError(f"{where}: bad fifo name {name!r}")
+            plan["fifos"].append(name)
         elif line.startswith("@args"):
             plan["args"] = shlex.split(line[len("@args"):])
         elif line.startswith("@exit "):
@@ -252,6 +259,8 @@ class Run:
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "w", encoding="utf-8", newline="") as f:
                 f.write(body)
+        for name in plan["fifos"]:
+            os.mkfifo(os.path.join(rundir, name))
         self.proc = EngineProcess(["./tolvex"] + plan["args"], cwd=rundir, executable=exe)
         self.output = []  # every line read so far
         self.next = 0  # index of the next output line to look at
