@@ -184,10 +184,6 @@ void VPvCoordinates(const CON* pcon, char* szPv, int cchPvMax) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The thinking line of the root's variation; ipvMulti as VPrSendPv takes it.
 void VSendRootPv(CON* pcon, int ply, VAL val, int pvk, int ipvMulti) {
     char szPv[cchPVTEXT];

@@ -103,8 +103,27 @@ def read_file_block(lines, i, line, where):
     return name, "".join(b + "\n" for b in body), i + 1
 
 
-def parse(path):
-    plan = {
+def fifo_name(line, where):
+    """The name of the "@fifo NAME" line: a file of the run directory."""
+    name = line[len("@fifo "):].strip()
+    if not name or "/" in name:
+        raise TranscriptError(f"{where}: bad fifo name {name!r}")
+    return name
+
+
+def lines_step(line, where):
+    """The step of an "@lines K REGEX" line."""
+    parts = line.split(" ", 2)
+    if len(parts) != 3 or not parts[1].isdigit():
+        raise TranscriptError(f"{where}: @lines needs a number and a regex")
+    regex = re.compile(parts[2])
+    if not {"depth", "score", "move"} <= set(regex.groupindex):
+        raise TranscriptError(f"{where}: @lines needs the groups depth, score and move")
+    return ("lines", int(parts[1]), regex, where)
+
+
+def empty_plan():
+    return {
         "args": [],
         "files": [],
         "fifos": [],
@@ -116,6 +135,10 @@ def parse(path):
         "absent": [],  # (kind, pattern, where)
         "counts": [],  # (n, regex, where)
     }
+
+
+def parse(path):
+    plan = empty_plan()
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     if lines and lines[-1] == "":
@@ -134,10 +157,7 @@ def parse(path):
             name, text, i = read_file_block(lines, i, line, where)
             plan["files"].append((name, text))
         elif line.startswith("@fifo "):
-            name = line[len("@fifo "):].strip()
-            if not name or "/" in name:
-                raise TranscriptError(f"{where}: bad fifo name {name!r}")
-            plan["fifos"].append(name)
+            plan["fifos"].append(fifo_name(line, where))
         elif line.startswith("@args"):
             plan["args"] = shlex.split(line[len("@args"):])
         elif line.startswith("@exit "):
@@ -171,18 +191,10 @@ def parse(path):
             plan["steps"].append(("expect", "text", eval_text(line[3:], where), exact, where))
         elif line.startswith("~ "):
             plan["steps"].append(("expect", "regex", re.compile(line[2:]), exact, where))
-        elif line.startswith("@lines "):
-            parts = line.split(" ", 2)
-            if len(parts) != 3 or not parts[1].isdigit() or lines_open:
-                raise TranscriptError(f"{where}: @lines needs a number and a regex, and no open @lines")
-            regex = re.compile(parts[2])
-            if not {"depth", "score", "move"} <= set(regex.groupindex):
-                raise TranscriptError(f"{where}: @lines needs the groups depth, score and move")
-            plan["steps"].append(("lines", int(parts[1]), regex, where))
+        elif line.startswith("@lines ") and not lines_open:  # blocks do not nest
+            plan["steps"].append(lines_step(line, where))
             lines_open = where
-        elif line == "@endlines":
-            if not lines_open:
-                raise TranscriptError(f"{where}: @endlines without @lines")
+        elif line == "@endlines" and lines_open:
             plan["steps"].append(("endlines", where))
             lines_open = None
         elif line.startswith("@none "):
