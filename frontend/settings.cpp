@@ -176,7 +176,8 @@ bool FUciValue(const SETTING& set, const char* szValue, int* pi) {
 // ---------------------------------------------------------------------------
 // xboard
 
-bool FBlank(char ch) { return ch == ' '; }
+// Spaces and tabs, as between the words of any xboard line.
+bool FBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
 // The text after the command word of the line.
 const char* PchAfterCommand(const char* szLine) {

@@ -313,29 +313,29 @@ TEST_F(UciLines, MultiPvIsHeldToTheLegalMoves) {
     EXPECT_EQ(SzWithoutTimes(utFive.szOut), SzWithoutTimes(utThree.szOut));
 }
 
-// A search of three lines that the node limit stops in the middle of the
-// second line of depth 2 plays the first line's move of that depth: the
-// second line's unfinished search has no say.
-TEST_F(UciLines, AStopDuringALaterLinePlaysTheFirstLinesMove) {
+// A search of three lines that the node limit stops in the middle of a
+// depth, here in the last line of the third, answers with the line written
+// first at the last depth it completed: no unfinished line has a say.
+TEST_F(UciLines, AStopInALaterLinePlaysTheFirstLineShown) {
     FPrSetting(pcon, "multipv", "3", 0);
-    const UCITHINK utDepth = UtGo(szSTARTFEN, "go think depth 2");
-    std::string szFirst;
-    std::string szSecond;
-    unsigned long long cnodeSecond = 0;  // the second line's first report
+    const UCITHINK utDepth = UtGo(szSTARTFEN, "go think depth 3");
+    std::string szShown;  // the first line of depth 2
+    std::string szLast;   // the last line of depth 3
+    unsigned long long cnodeDepth = 0;  // depth 3 complete
     for (const PVINFO& pvinfo : utDepth.rgpvinfo) {
-        if (pvinfo.ply == 2 && pvinfo.ipv == 1)
-            szFirst = pvinfo.szMove;
-        if (pvinfo.ply == 2 && pvinfo.ipv == 2 && cnodeSecond == 0) {
-            szSecond = pvinfo.szMove;
-            cnodeSecond = pvinfo.cnode;
+        if (pvinfo.ply == 2 && pvinfo.ipv == 1 && szShown.empty())
+            szShown = pvinfo.szMove;
+        if (pvinfo.ply == 3 && pvinfo.ipv == 3) {
+            szLast = pvinfo.szMove;
+            cnodeDepth = pvinfo.cnode;
         }
     }
-    ASSERT_NE(cnodeSecond, 0u);
-    ASSERT_NE(szFirst, szSecond);
-    const std::string szGo = "go think nodes " + std::to_string(cnodeSecond - 1);
+    ASSERT_NE(cnodeDepth, 0u);
+    ASSERT_NE(szShown, szLast);  // an answer from the unfinished line would show
+    const std::string szGo = "go think nodes " + std::to_string(cnodeDepth - 1);
     const UCITHINK ut = UtGo(szSTARTFEN, szGo.c_str());
-    EXPECT_EQ(ut.plyLast, 2);
-    EXPECT_EQ(ut.szBestMove, szFirst);
+    EXPECT_EQ(ut.plyLast, 3);
+    EXPECT_EQ(ut.szBestMove, szShown);
 }
 
 // "go mate 2" ends on a mate in two moves or fewer, or after four
