@@ -261,7 +261,6 @@ void VPrSetGoLimits(CON* pcon, char** argv, int argc) {
 
 void VPrThinkUci(CON* pcon) { VThinkUci(pcon); }
 
-
 void VPrStop(CON* pcon) { pcon->fTimeout = 1; }
 
 // The interface played the move the pondering search assumed: it goes on as

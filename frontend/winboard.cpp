@@ -10,8 +10,8 @@
 
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
-#include "frontend/uci.h"
 #include "frontend/settings.h"
+#include "frontend/uci.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
 
