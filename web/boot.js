@@ -72,6 +72,9 @@
 
   // Loads the page again, now through the service worker; twice at most in
   // a row, so that a worker that does not help never makes a loop of loads.
+  // The load replaces this one in the tab's history (a reload would let
+  // Chromium keep this page, not isolated, and show it again at the next
+  // reload).
   function Reload() {
     var c = CReloads();
     if (c >= 2) {
@@ -82,8 +85,16 @@
       return;
     }
     SetReloads(c + 1);
-    location.reload();
+    location.replace(location.href);
   }
+
+  // A page that the browser kept and shows again as it was (its back and
+  // forward cache) runs none of this again: where it is not isolated, it is
+  // loaded anew.
+  window.addEventListener('pageshow', function (e) {
+    if (e.persisted && !window.crossOriginIsolated && location.protocol !== 'file:')
+      location.replace(location.href);
+  });
 
   if (location.protocol === 'file:') {
     Problem('This page was opened as a file, and a browser runs no engine from a file. ' + szServe,

@@ -44,11 +44,14 @@ export async function SzResultChoice(szTitle, szText) {
 }
 
 // A FEN or PGN pasted: resolves to {game, szHow} ('analyse' or 'play'), or
-// null. GameOfText(sz) gives {game} or {szError}, which the dialog shows.
-export async function LoadChoice(GameOfText) {
+// null. GameOfText(sz) gives {game} or {szError}, which the dialog shows;
+// szWarning (or null) says what loading throws away.
+export async function LoadChoice(GameOfText, szWarning) {
   const textarea = $('load-text');
   const error = $('load-error');
   error.textContent = '';
+  $('load-warning').textContent = szWarning ?? '';
+  $('load-warning').hidden = !szWarning;
   let game = null;
   const szHow = await Show($('load-dialog'), (szValue) => {
     if (szValue !== 'analyse' && szValue !== 'play')

@@ -280,7 +280,8 @@ async function Finish() {
   fResultShown = true;
   Save();
   const result = game.Result();
-  const szChoice = await dialogs.SzResultChoice(SzResultTitle(result), SzResultText(result));
+  const szChoice = await dialogs.SzResultChoice(SzResultTitle(result),
+    `The game ends ${result.szResult}, ${result.szReason}.`);
   if (szChoice === 'new')
     NewGame(false);
   else if (szChoice === 'copy')
@@ -463,6 +464,8 @@ function StartGame(gameNew, co) {
   const control = ControlOfValue(settings.szTime);
   clocks = control ? new Clocks(control) : null;
   SetBottom(co);
+  thinking.Clear();
+  thinking.ShowBar(null);
   engine.Send('ucinewgame');
   Save();
   Render();
@@ -561,8 +564,9 @@ function PlayFromHere() {
 }
 
 async function Load() {
-  const choice = await dialogs.LoadChoice(Game.FromText);
-  if (!choice || !(await FMayDiscard('Load this instead?')))
+  const choice = await dialogs.LoadChoice(Game.FromText,
+    FGameInProgress() ? 'The game in progress will be lost.' : null);
+  if (!choice)
     return;
   $('board').focus();
   const gameNew = choice.game;
@@ -658,6 +662,7 @@ function Render() {
   $('nav-next').disabled = $('nav-last').disabled = game.FAtEnd();
   $('thinking-box').hidden = !settings.fShowThinking && !fAnalyse;
   $('eval-bar').classList.toggle('off', !settings.fShowThinking && !fAnalyse);
+  $('eval-bar').classList.toggle('black-below', settings.coBottom === 'b');
   $('move-entry').disabled = szEngineState !== 'ready';
   $('board').setAttribute('aria-label', `Chess board, ${settings.coBottom === 'w' ? 'White' : 'Black'} at the ` +
     `bottom, ${chess.turn() === 'w' ? 'White' : 'Black'} to move` + (mvLast ? `, after ${mvLast.san}` : ''));
@@ -676,22 +681,27 @@ function RenderArrows() {
   board.SetArrows(rgszMove);
 }
 
+// The moves, each full move (its number, White's, Black's) in a group of
+// its own; the result after them.
 function RenderMoves() {
   const list = $('moves');
   const rgel = [];
-  const fBlackFirst = game.fenStart.split(' ')[1] === 'b';
+  let group = null;
   game.rgmv.forEach((mv, i) => {
     if (mv.color === 'w' || i === 0) {
-      rgel.push(Object.assign(document.createElement('span'), { className: 'number', textContent: SzMoveNumber(i) }));
-      if (i === 0 && fBlackFirst)
-        rgel.push(Object.assign(document.createElement('span'), { className: 'ply none', textContent: '' }));
+      group = Object.assign(document.createElement('span'), { className: 'full-move' });
+      group.appendChild(Object.assign(document.createElement('span'), { className: 'number',
+        textContent: SzMoveNumber(i) }));
+      if (mv.color === 'b')
+        group.appendChild(Object.assign(document.createElement('span'), { className: 'ply none' }));
+      rgel.push(group);
     }
     const button = Object.assign(document.createElement('button'), { type: 'button', className: 'ply',
       textContent: mv.san, tabIndex: -1 });
     button.dataset.ply = String(i + 1);
     if (i + 1 === game.plyView)
       button.setAttribute('aria-current', 'step');
-    rgel.push(button);
+    group.appendChild(button);
   });
   const result = game.Result();
   if (result)
@@ -702,7 +712,7 @@ function RenderMoves() {
   if (elCurrent && game.FAtEnd() && !result)
     list.scrollTop = list.scrollHeight;
   else if (elCurrent)
-    list.scrollTop = Math.max(0, elCurrent.offsetTop - list.clientHeight / 2);
+    list.scrollTop = Math.max(0, elCurrent.offsetTop - list.offsetTop - list.clientHeight / 2);
   else
     list.scrollTop = game.plyView === 0 ? 0 : list.scrollHeight;
 }

@@ -109,9 +109,10 @@ export class Thinking {
     this.szMode = szMode;
     const head = this.els.table.tHead.rows[0];
     head.replaceChildren(...(szMode === 'lines' ?
-      ['line', 'depth', 'score', 'nodes', 'variation'] :
-      ['depth', 'score', 'nodes', 'nodes/s', 'time', 'variation']).map((sz) => Cell('th', sz)));
+      ['line', 'depth', 'score (White)', 'nodes', 'variation'] :
+      ['depth', 'score (White)', 'nodes', 'nodes/s', 'time', 'variation']).map((sz) => Cell('th', sz)));
     head.lastChild.className = 'pv';
+    head.cells[szMode === 'lines' ? 2 : 1].className = 'score';
     this.els.table.classList.toggle('lines', szMode === 'lines');
     this.Clear();
   }
@@ -178,6 +179,7 @@ export class Thinking {
     const row = document.createElement('tr');
     for (const sz of rgszCells)
       row.appendChild(Cell('td', sz));
+    row.cells[iScore].className = 'score';
     const rgszSan = RgszSanOfUci(this.fen, info.pv);
     row.appendChild(Cell('td', SzSanLine(this.fen, rgszSan), 'pv'));
     const score = ScoreForWhite(info, this.fen.split(' ')[1]);
