@@ -26,10 +26,15 @@
   var szHeaders = 'The site\'s server can also send the isolation headers itself ' +
       '(README: "Publishing the page").';
 
-  function Show(szProblem) {
+  // The problem above the page; where the page cannot run at all, in place
+  // of it.
+  function Show(szProblem, fModules) {
     var el = document.getElementById('boot-problem');
     el.textContent = szProblem;
     el.hidden = false;
+    document.getElementById('engine-state').textContent = 'the engine cannot start here';
+    if (!fModules)
+      document.querySelector('main').hidden = true;
   }
 
   // Says why the engine cannot start; fModules: the page's modules are still
@@ -37,9 +42,9 @@
   function Problem(szProblem, fModules) {
     boot.szProblem = szProblem;
     if (document.readyState === 'loading')
-      document.addEventListener('DOMContentLoaded', function () { Show(szProblem); });
+      document.addEventListener('DOMContentLoaded', function () { Show(szProblem, fModules); });
     else
-      Show(szProblem);
+      Show(szProblem, fModules);
     if (fModules)
       LoadModules();
   }

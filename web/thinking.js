@@ -142,8 +142,8 @@ export class Thinking {
   OnInfo(rgsz, cpvMax = 1) {
     const info = InfoOfTokens(rgsz);
     if (info.currmove) {
-      this.els.progress.textContent = `Depth ${info.depth}: move ${info.currmovenumber}, ` +
-        `${this.SzSan(info.currmove)} \u00b7 ${SzCount(info.nodes)} nodes \u00b7 ` +
+      this.els.progress.textContent = `Depth ${info.depth}: searching ${this.SzSan(info.currmove)}, ` +
+        `move ${info.currmovenumber} \u00b7 ${SzCount(info.nodes)} nodes \u00b7 ` +
         `${SzCount(info.nps)} nodes/s \u00b7 ${SzTime(info.time)}`;
       return false;
     }

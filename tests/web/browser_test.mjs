@@ -13,14 +13,14 @@
 //   - a full game from a set-up position, to checkmate: the result in the
 //     move list and in its dialog, the PGN;
 //   - a reload during the engine's turn: the same game, the engine thinking
-//     again, the settings kept; a new game asks first;
+//     again, the settings kept; a new game asks first; resigning;
 //   - the move list stepped through (clicks, arrow keys), the board showing
 //     each position; check and the last two moves marked;
 //   - a pasted PGN analysed with 3 lines and arrows, the analysis following
 //     the steps and the moves made for either side;
 //   - a move of the engine's that the page refuses ends its turn with a
 //     message (no search again), and a line on its error stream leaves it
-//     running;
+//     running; an engine that offers levels by Elo and threads gets them;
 //   - a game played with the keyboard only;
 //   - a phone (390x844, touch) and a 320x500 window: no sideways scrolling,
 //     the board whole, the variations readable; screenshots kept in
@@ -423,6 +423,13 @@ test('a reload during the engine\u2019s turn: the same game, the engine thinking
   await WaitFor(page, () => !window.tolvexPage.engineBusy(), 'the stopped search to end');
   assert.deepEqual(await Page(page, 'history'), rgszBefore.slice(0, -1));
   await Select(page, '#time', 'move 500');
+  // Resigned (when the player says so): the game ends, and the dialog says how.
+  await page.click('#resign');
+  await WaitFor(page, () => document.querySelector('#confirm-dialog').open, 'the question');
+  await page.click('#confirm-yes');
+  await WaitFor(page, () => document.querySelector('#result-dialog').open, 'the result dialog');
+  assert.deepEqual(await Page(page, 'result'), { szResult: '0-1', szReason: 'by resignation' });
+  await page.click('#result-dialog button[value=close]');
 });
 
 function ChessOfPositionLine(rgszSan) {
@@ -512,10 +519,12 @@ test('the move list steps through the game; check and the last two moves are mar
   assert.match(await page.$eval('#status', (el) => el.textContent), /An earlier position is shown/);
 });
 
-test('a move the page refuses ends the engine\u2019s turn with a message; an error line is only shown', async () => {
+test('a move the page refuses ends the engine\u2019s turn with a message; an error line is only shown; ' +
+    'the levels by Elo and the threads an engine offers', async () => {
   const page = await NewPage();
-  // The engine's worker as the page sees it: its first move made one that
-  // is not legal, and a line on its error stream once it is ready.
+  // The engine's worker as the page sees it: the options of an engine with
+  // levels by Elo and threads in its reply to "uci", its first move made one
+  // that is not legal, and a line on its error stream once it is ready.
   await page.evaluateOnNewDocument(() => {
     const WorkerReal = window.Worker;
     window.Worker = class extends WorkerReal {
@@ -523,6 +532,12 @@ test('a move the page refuses ends the engine\u2019s turn with a message; an err
         let fBadSent = false;
         super.onmessage = (e) => {
           const msg = e.data;
+          if (msg.line === 'uciok') {
+            for (const sz of ['option name Threads type spin default 1 min 1 max 8',
+              'option name UCI_LimitStrength type check default false',
+              'option name UCI_Elo type spin default 1500 min 1000 max 2200'])
+              fn({ data: { line: sz } });
+          }
           if (!fBadSent && typeof msg.line === 'string' && msg.line.startsWith('bestmove ')) {
             fBadSent = true;
             fn({ data: { line: 'bestmove a1a8' } });
@@ -537,12 +552,24 @@ test('a move the page refuses ends the engine\u2019s turn with a message; an err
   });
   await Open(page, isolated.szUrl);
   assert.match(await page.$eval('#notice', (el) => el.textContent), /a test line on the error stream/);
+  let rgszLog = await Log(page);
+  const cThreads = await page.evaluate(() => Math.min(navigator.hardwareConcurrency, 8, 4));
+  assert.ok(rgszLog.indexOf(`> setoption name Threads value ${cThreads}`) < rgszLog.indexOf('> isready'));
+  const rgszLevel = await page.$$eval('#strength option', (rgel) => rgel.map((el) => el.value));
+  assert.equal(rgszLevel[0], 'full');
+  assert.equal(rgszLevel[1], 'elo 1000');
+  assert.equal(rgszLevel.at(-1), 'elo 2200');
+  assert.ok(rgszLevel.every((sz) => !sz.startsWith('depth')), rgszLevel.join(' '));
+  await Select(page, '#strength', 'elo 1200');
   await Select(page, '#time', 'move 500');
   await page.type('#move-entry', 'e4');
   await page.keyboard.press('Enter');
   await WaitFor(page, () => window.tolvexPage.halted() !== null, 'the refused move');
   await new Promise((resolve) => setTimeout(resolve, 1000));  // time for a loop to show
-  const rgszLog = await Log(page);
+  rgszLog = await Log(page);
+  const iGo = rgszLog.findIndex((sz) => sz.startsWith('> go '));
+  assert.ok(rgszLog.indexOf('> setoption name UCI_LimitStrength value true') < iGo);
+  assert.ok(rgszLog.indexOf('> setoption name UCI_Elo value 1200') < iGo);
   assert.equal(rgszLog.filter((sz) => sz.startsWith('> go ')).length, 1, 'the engine is not asked again');
   assert.match(await page.$eval('#notice', (el) => el.textContent), /"a1a8", which is not a legal move here/);
   assert.deepEqual(await Page(page, 'history'), ['e4']);
