@@ -15,8 +15,8 @@ endforeach()
 # worker script of their own need none), and the service worker that gives
 # a page served without the isolation headers its shared memory. It must lie
 # at the top of the site: a service worker serves the folder it is in.
-set(page_files index.html boot.js main.js engine.js engine-worker.js game.js board.js
-    thinking.js clocks.js store.js dialogs.js style.css)
+set(page_files index.html style.css boot.js main.js state.js options.js play.js analysis.js input.js
+    view.js engine.js engine-worker.js game.js board.js thinking.js clocks.js store.js dialogs.js)
 set(program_files tolvex.js tolvex.wasm)
 set(program_optional tolvex.worker.js)
 
