@@ -15,12 +15,16 @@ import { $, Save, SzToday, app, settings } from './state.js';
 import { Render, RenderArrows } from './view.js';
 
 // What the engine does once it is ready, or after a reload: its move when
-// it is its turn, or the analysis.
+// it is its turn, or the analysis; in a game on the clock, the clock of the
+// side to move runs again.
 export function Resume() {
-  if (settings.szMode === 'analyse')
+  if (settings.szMode === 'analyse') {
     Analyse();
-  else
-    EngineTurn();
+    return;
+  }
+  if (app.clocks && app.game.Cply() > 0 && !app.game.Over())
+    app.clocks.Start(app.game.chess.turn());
+  EngineTurn();
 }
 
 export function FEngineToMove() {

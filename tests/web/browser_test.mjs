@@ -21,6 +21,8 @@
 //   - a move of the engine's that the page refuses ends its turn with a
 //     message (no search again), and a line on its error stream leaves it
 //     running; an engine that offers levels by Elo and threads gets them;
+//   - clocks kept across a reload, the engine on its clock, a flag that
+//     falls;
 //   - a game played with the keyboard only;
 //   - a phone (390x844, touch) and a 320x500 window: no sideways scrolling,
 //     the board whole, the variations readable; screenshots kept in
@@ -581,6 +583,32 @@ test('a move the page refuses ends the engine\u2019s turn with a message; an err
   await page.keyboard.press('Enter');
   await WaitForPlayer(page);
   assert.equal((await Page(page, 'history')).length, 2);
+  await page.close();
+});
+
+test('clocks kept across a reload: the engine plays on its clock, a flag that falls loses', async () => {
+  const page = await NewPage();
+  // A game on the clock as the page keeps it: 1. e4 e5, the engine White
+  // to move with 20 s left, the player (Black) with 1.5 s.
+  const rec = { nVersion: 1, settings: { szMode: 'play', coHuman: 'b', szStrength: 'full',
+    szTime: 'clock 300000 3000', fBook: false, fShowThinking: true, cLines: 3, fAnalysing: true, coBottom: 'b' },
+  game: { fenStart: new Chess().fen(), rgszMove: ['e2e4', 'e7e5'], ending: null, plyView: 2 },
+  szDate: '2027.01.03', fResultShown: false, rgmsClock: { w: 20000, b: 1500 } };
+  await page.evaluateOnNewDocument((sz) => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('tolvex-page', sz);
+    }
+  }, JSON.stringify(rec));
+  await Open(page, isolated.szUrl);
+  await WaitFor(page, () => document.querySelector('#result-dialog').open, 'the flag to fall');
+  assert.deepEqual(await Page(page, 'result'), { szResult: '1-0', szReason: 'on time' });
+  assert.equal(await page.$eval('#clock-bottom .time', (el) => el.textContent), '0:00.0');
+  const rgsearch = RgSearches(await Log(page));
+  assert.equal(rgsearch.length, 1);
+  assert.match(rgsearch[0].szGo, /^go wtime (\d+) btime 1500 winc 3000 binc 3000$/);
+  assert.ok(Number(/wtime (\d+)/.exec(rgsearch[0].szGo)[1]) <= 20000);
+  AssertEngineMoves(rgsearch, await Page(page, 'history'));
   await page.close();
 });
 
