@@ -3,7 +3,7 @@
 // PGN loaded, and the game as PGN.
 'use strict';
 
-import { ControlOfValue } from './clocks.js';
+import { Clocks, ControlOfValue } from './clocks.js';
 import * as dialogs from './dialogs.js';
 import { Game, ResultOf } from './game.js';
 import { Announce } from './input.js';
@@ -40,6 +40,9 @@ export function Analyse() {
   Render();
 }
 
+// A game ('play') or an analysis ('analyse') of the same moves. The clocks
+// stand still in an analysis; back in the game, the last move is shown and
+// the game goes on from there (on new clocks, where it had none).
 export function SetMode(szMode) {
   if (szMode === settings.szMode)
     return;
@@ -50,8 +53,9 @@ export function SetMode(szMode) {
   app.thinking.SetMode(szMode === 'analyse' ? 'lines' : 'history');
   if (szMode === 'play') {
     app.game.plyView = app.game.Cply();
-    if (app.clocks && app.game.Cply() > 0 && !app.game.Over())
-      app.clocks.Start(app.game.chess.turn());
+    const control = ControlOfValue(settings.szTime);
+    if (control && !app.clocks)
+      app.clocks = new Clocks(control);
   }
   Save();
   Render();
@@ -69,6 +73,8 @@ export function PlayFromHere() {
   StartGame(app.game, co);
 }
 
+// A FEN or PGN pasted in the load dialog: analysed, or played from (the
+// player to move, where the game has not ended).
 export async function Load() {
   const choice = await dialogs.LoadChoice(Game.FromText,
     FGameInProgress() ? 'The game in progress will be lost.' : null);
@@ -85,6 +91,7 @@ export async function Load() {
     $('side').value = co;
     StartGame(gameNew, co);
     app.fResultShown = gameNew.Over();
+    Save();
   } else {
     CancelEngineTurn();
     app.game = gameNew;
@@ -100,6 +107,8 @@ export async function Load() {
   }
 }
 
+// The game in PGN: its tags (the players, the date, the time control) and
+// moves, from the position it started from.
 export function SzPgn() {
   const szTolvex = 'Tolvex' + (settings.szStrength === 'full' ? '' : ` (${$('strength').selectedOptions[0]?.text})`);
   const fPlay = settings.szMode === 'play';
@@ -112,6 +121,7 @@ export function SzPgn() {
   return app.game.SzPgn(tags);
 }
 
+// The PGN shown below the game, and copied where the browser lets the page.
 export async function CopyPgn() {
   const szPgn = SzPgn();
   const textarea = $('pgn');

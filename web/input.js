@@ -16,6 +16,10 @@ export function ChessInPlay() {
   return settings.szMode === 'analyse' ? app.game.ChessAt(app.game.plyView) : app.game.chess;
 }
 
+// Whether the player may move now: in a game, at its last move and on
+// their turn; in an analysis, for either side, unless the game has ended
+// at the position shown. Never before the engine is ready, nor under a
+// dialog.
 export function FHumanMayMove() {
   if (app.szEngineState !== 'ready' || dialogs.FOpen())
     return false;
@@ -24,6 +28,7 @@ export function FHumanMayMove() {
   return app.game.FAtEnd() && !app.game.Over() && !app.searchPlay && app.game.chess.turn() === settings.coHuman;
 }
 
+// Whether a move may start on sq: a piece of the side to move, now.
 export function FCanMoveFrom(sq) {
   const piece = FHumanMayMove() ? ChessInPlay().get(sq) : null;
   return Boolean(piece) && piece.color === ChessInPlay().turn();
@@ -68,6 +73,8 @@ export function PlayHuman(mvWanted) {
   return true;
 }
 
+// A move typed in the box under the board (Enter): played, or the box
+// says why not.
 export function OnTypedMove(e) {
   e.preventDefault();
   const input = $('move-entry');
@@ -97,12 +104,15 @@ export function StepTo(ply) {
   Render();
 }
 
+// The number before the move at ply: "12." for White's, "12..." for Black's.
 export function SzMoveNumber(ply) {
   const [, szColor, , , , szNumber] = app.game.fenStart.split(' ');
   const iPly = ply + (szColor === 'b' ? 1 : 0);
   return (Number(szNumber) + Math.floor(iPly / 2)) + (iPly % 2 ? '...' : '.');
 }
 
+// The arrow keys, Home and End step through the game, except in a field
+// that takes them itself.
 export function OnKey(e) {
   if (e.altKey || e.ctrlKey || e.metaKey || dialogs.FOpen())
     return;
@@ -117,11 +127,13 @@ export function OnKey(e) {
   StepTo(Number.isFinite(d) ? app.game.plyView + d : (d < 0 ? 0 : app.game.Cply()));
 }
 
+// The board with co at the bottom.
 export function SetBottom(co) {
   settings.coBottom = co;
   app.board.SetOrientation(co);
 }
 
+// What a screen reader says next (a live region).
 export function Announce(sz) {
   $('announce').textContent = sz;
 }

@@ -27,6 +27,7 @@ export function Resume() {
   EngineTurn();
 }
 
+// In a game that goes on, the engine's turn.
 export function FEngineToMove() {
   return settings.szMode === 'play' && !app.game.Over() && app.game.chess.turn() !== settings.coHuman;
 }
@@ -60,6 +61,7 @@ export function EngineTurn() {
   Render();
 }
 
+// The engine's search for its move stops, and its move is dropped.
 export function CancelEngineTurn() {
   if (app.searchPlay) {
     app.engine.Cancel(app.searchPlay);
@@ -123,6 +125,7 @@ export async function Finish() {
     CopyPgn();
 }
 
+// "You win", "Tolvex wins", "A draw" (in an analysis: "White wins", ...).
 export function SzResultTitle(result) {
   if (result.szResult === '1/2-1/2')
     return 'A draw';
@@ -159,12 +162,15 @@ export function FGameInProgress() {
   return app.game.Cply() > 0 && !app.game.Over();
 }
 
+// Whether the game may go: at once where none is in progress, else when
+// the player says so.
 export async function FMayDiscard(szDoing) {
   if (!FGameInProgress())
     return true;
   return dialogs.FConfirm(`${szDoing} The game in progress will be lost.`, 'Yes, go on', 'No, keep it');
 }
 
+// A new game from the start, the player on the side the form says.
 export async function NewGame(fAsk = true) {
   if (fAsk && !(await FMayDiscard('Start a new game?')))
     return;
@@ -207,6 +213,7 @@ export function TakeBack() {
   Render();
 }
 
+// The player gives up the game, once they have said so.
 export async function Resign() {
   if (!FGameInProgress() || settings.szMode !== 'play')
     return;
@@ -217,6 +224,8 @@ export async function Resign() {
   Finish();
 }
 
+// The side the player takes: before the first move in the same position
+// (the engine moves if it is its turn), later in a new game.
 export async function OnSideChange() {
   const co = $('side').value;
   if (app.game.Cply() === 0) {
@@ -235,6 +244,8 @@ export async function OnSideChange() {
     $('side').value = settings.coHuman;
 }
 
+// A time a move changes from the engine's next move on; a change to or
+// from clocks starts a new game (asked first where one is in progress).
 export async function OnTimeChange() {
   const szTime = $('time').value;
   const fClock = ControlOfValue(szTime) || ControlOfValue(settings.szTime);

@@ -9,6 +9,7 @@ import { SzMoveNumber } from './input.js';
 import { FGameInProgress, SzResultText } from './play.js';
 import { $, app, settings } from './state.js';
 
+// The whole page from the state.
 export function Render() {
   const chess = app.game.ChessAt(app.game.plyView);
   app.board.SetPosition(chess.fen());
@@ -94,6 +95,8 @@ export function RenderMoves() {
     list.scrollTop = app.game.plyView === 0 ? 0 : list.scrollHeight;
 }
 
+// The clocks in a game with a time control: the top one the side at the
+// top of the board's; the running one marked, and one under 10 s in red.
 export function RenderClocks() {
   const fShow = app.clocks !== null && settings.szMode === 'play';
   for (const [szId, co] of [['clock-top', settings.coBottom === 'w' ? 'b' : 'w'], ['clock-bottom', settings.coBottom]]) {
@@ -108,6 +111,8 @@ export function RenderClocks() {
   }
 }
 
+// The line under the board: whose move it is, what the engine does, how
+// the game ended.
 export function SzStatus() {
   if (app.szBootProblem)
     return 'The engine cannot start here (see above).';
