@@ -96,7 +96,7 @@ before(async () => {
   fs.mkdirSync(szArtifacts, { recursive: true });
   [plain, isolated] = await Promise.all([Serve(['--no-isolation']), Serve([])]);
   const rgszFlags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--allow-file-access-from-files'];
+    '--disable-component-update', '--disable-sync'];
   // Chromium will not start as root with its sandbox; as a user it keeps it.
   if (process.getuid?.() === 0)
     rgszFlags.push('--no-sandbox');
@@ -323,6 +323,7 @@ test('opened as a file, the page says what to do and takes no move', async () =>
   assert.match(szProblem, /opened as a file/);
   assert.match(szProblem, /make serve/);
   assert.equal(await page.$('#board svg'), null, 'no board to move on');
+  assert.equal(await page.$eval('main', (el) => el.hidden), true, 'only the message');
   await page.close();
 });
 
