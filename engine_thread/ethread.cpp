@@ -214,16 +214,18 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
     return 0;
 }
 
-// The rest of a line after its first cword words, inner spacing kept.
+// The rest of a line after its first cword words, inner spacing kept. Words
+// are separated as CszVectorizeWb separates them, by spaces and tabs.
 static const char* SzAfterWords(const char* szLine, int cword) {
+    auto FBlankWb = [](char ch) { return ch == ' ' || ch == '\t'; };
     const char* pch = szLine;
     for (int iword = 0; iword < cword; iword++) {
-        while (*pch == ' ')
+        while (FBlankWb(*pch))
             pch++;
-        while (*pch != ' ' && *pch != '\0')
+        while (!FBlankWb(*pch) && *pch != '\0')
             pch++;
     }
-    while (*pch == ' ')
+    while (FBlankWb(*pch))
         pch++;
     return pch;
 }

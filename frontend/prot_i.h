@@ -42,8 +42,8 @@ void VErrorWb(const char* szMessage, const char* szArg);
 // ---------------------------------------------------------------------------
 // Reading lines (winboard.cpp)
 
-// Splits sz in place at spaces (only the space character separates; tabs and
-// carriage returns belong to tokens) and fills argv. A line of more than
+// Splits sz in place at spaces and tabs (any run of them separates; a
+// carriage return belongs to its token) and fills argv. A line of more than
 // cszTOKENS tokens keeps its first cszTOKENS tokens: the rest of the line is
 // ignored. Returns the number of tokens kept; 0 for an empty line.
 int CszVectorizeWb(char* sz, char** argv);

@@ -77,14 +77,15 @@ void VAssertFailedW(const char* szFile, int iLine) {
 int CszVectorizeWb(char* sz, char** argv) { return CszVectorize(sz, argv, cszTOKENS); }
 
 int CszVectorize(char* sz, char** argv, int cszMax) {
+    auto FBlankWb = [](char ch) { return ch == ' ' || ch == '\t'; };
     int csz = 0;
     for (;;) {
-        while (*sz == ' ')
+        while (FBlankWb(*sz))
             sz++;
         if (*sz == '\0' || csz == cszMax)
             return csz;
         argv[csz++] = sz;
-        while (*sz != ' ' && *sz != '\0')
+        while (!FBlankWb(*sz) && *sz != '\0')
             sz++;
         if (*sz == '\0')
             return csz;
@@ -698,7 +699,7 @@ void VReadFromWinboard() {
             VReadFromUci(szLine);
             return;
         }
-        fFirstCommand = fFirstCommand && szLine[std::strspn(szLine, " ")] == '\0';
+        fFirstCommand = fFirstCommand && szLine[std::strspn(szLine, " \t")] == '\0';
         if (!FHandleWbLine(szLine))
             return;
     }

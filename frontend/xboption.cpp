@@ -61,7 +61,8 @@ void VKnowValues() {
     fValuesKnown = true;
 }
 
-bool FBlank(char ch) { return ch == ' '; }
+// Spaces and tabs, as between the words of any xboard line.
+bool FBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
 // The text after the command word of the line.
 const char* PchAfterCommand(const char* szLine) {

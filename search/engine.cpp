@@ -184,6 +184,16 @@ void VPvCoordinates(const CON* pcon, char* szPv, int cchPvMax) {
     }
 }
 
+// The thinking line of the root's variation; ipvMulti as VPrSendPv takes it.
+void VSendRootPv(CON* pcon, int ply, VAL val, int pvk, int ipvMulti) {
+    char szPv[cchPVTEXT];
+    if (fUci.load(std::memory_order_relaxed))
+        VPvCoordinates(pcon, szPv, cchPVTEXT);
+    else
+        VPvSan(pcon, szPv, cchPVTEXT);
+    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv, ipvMulti);
+}
+
 }  // namespace
 
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
@@ -192,15 +202,16 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
         pcon->valLast = val;
         pcon->pvkLast = pvk;
     }
-    if (!pcon->fPost)
+    // With several lines nothing of a depth is written while it is searched:
+    // its lines are written together once it is complete (VDumpLine).
+    if (!pcon->fPost || pcon->cpvl > 1)
         return;
-    char szPv[cchPVTEXT];
-    if (fUci.load(std::memory_order_relaxed))
-        VPvCoordinates(pcon, szPv, cchPVTEXT);
-    else
-        VPvSan(pcon, szPv, cchPVTEXT);
-    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv,
-              pcon->cpvl > 1 ? pcon->ipvl + 1 : 0);
+    VSendRootPv(pcon, ply, val, pvk, 0);
+}
+
+void VDumpLine(CON* pcon, int ply, VAL val, int ipvl) {
+    if (pcon->fPost)
+        VSendRootPv(pcon, ply, val, pvkPV, ipvl + 1);
 }
 
 void VReportProgress(CON* pcon) {
@@ -215,7 +226,10 @@ void VReportProgress(CON* pcon) {
         return;
     char szMove[8];
     VCmToSz(&psteRoot->pcmFirst[pcon->icmRoot], szMove);
-    VPrSendProgress(pcon->plyIter, szMove, pcon->icmRoot + 1, tmNow - pcon->tmStart, pcon->cnode);
+    // The number among all the root's moves: those of the lines before this
+    // one come first.
+    VPrSendProgress(pcon->plyIter, szMove, pcon->ipvl + pcon->icmRoot + 1, tmNow - pcon->tmStart,
+                    pcon->cnode);
 }
 
 void VReportTotals(CON* pcon) {

@@ -87,7 +87,13 @@ void VSetTime(CON* pcon);
 // cmovePeriod moves (at least 1): the full-move number the game was set up
 // at, and one for every two plies played since, less one, modulo the period.
 std::uint32_t CmoveMadeInPeriod(const CON* pcon, std::uint32_t cmovePeriod);
+// A report of the root's variation (kind pvk, score val, iteration ply):
+// records the first line's score and kind, and with one line writes the
+// thinking line at once.
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk);
+// With several lines: the thinking line of the root's variation as line
+// ipvl (from 0) of a completed depth.
+void VDumpLine(CON* pcon, int ply, VAL val, int ipvl);
 // Under UCI, from a few seconds into a search on, a line of its progress
 // (depth, the root move being searched, nodes, speed, time) every few
 // seconds; called at every poll. And the totals of the search, its last
