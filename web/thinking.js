@@ -109,7 +109,7 @@ export class Thinking {
     this.szMode = szMode;
     const head = this.els.table.tHead.rows[0];
     head.replaceChildren(...(szMode === 'lines' ?
-      ['line', 'depth', 'score (White)', 'nodes', 'variation'] :
+      ['line', 'depth', 'score (White)', 'variation'] :
       ['depth', 'score (White)', 'nodes', 'nodes/s', 'time', 'variation']).map((sz) => Cell('th', sz)));
     head.lastChild.className = 'pv';
     head.cells[szMode === 'lines' ? 2 : 1].className = 'score';
@@ -204,7 +204,7 @@ export class Thinking {
     const rgrow = [...this.mapLines.keys()].sort((a, b) => a - b).map((k) => {
       const info = this.mapLines.get(k);
       const score = SzScore(ScoreForWhite(info, this.fen.split(' ')[1]));
-      return this.Row(info, [String(k), String(info.depth), score, SzCount(info.nodes)], 2);
+      return this.Row(info, [String(k), String(info.depth), score], 2);
     });
     this.els.table.tBodies[0].replaceChildren(...rgrow);
   }

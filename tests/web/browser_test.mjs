@@ -454,7 +454,7 @@ test('a pasted PGN analysed with 3 lines and arrows; the analysis follows steps 
   rgrow.forEach((row, i) => {
     assert.equal(row[0], String(i + 1), 'the lines by their number');
     assert.match(row[2], /^([\u2265\u2264]\u00a0)?([+-]\d+\.\d\d|#-?\d+)$/, 'a score in pawns');
-    assert.match(row[4], /^6\.\u00a0\S/, 'the variation in SAN, from the move shown');
+    assert.match(row[3], /^6\.\u00a0\S/, 'the variation in SAN, from the move shown');
   });
   assert.equal(await page.$$eval('#board .arrow', (rgel) => rgel.length), 3, 'an arrow for each line');
   assert.notEqual(await page.$eval('#eval-text', (el) => el.textContent), '');
