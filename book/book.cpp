@@ -669,7 +669,11 @@ constexpr int ccmCANDIDATES = 256;
 
 int FBookMove(CON* pcon) {
     GAME& game = pcon->game;
-    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= cplyBOOKWINDOW)
+    if (pcon->smode != smodeThink || !pcon->fUseBook || pcon->fAnalyseMode || game.ccm >= cplyBOOKWINDOW)
+        return 0;
+    // A search held to a number of nodes or to a mate is asked for what the
+    // search finds, not for a book move.
+    if (pcon->lim.cnodes != 0 || pcon->lim.cmoveMate != 0)
         return 0;
     STE* pste = &pcon->rgste[0];
     VGenLegalMoves(pcon, pste);
@@ -679,7 +683,7 @@ int FBookMove(CON* pcon) {
         VMakeMove(pcon, pste, pcm);
         const HASHK hashk = HashkFull(pcon, pste + 1);
         VUnmakeMove(pcon, pste, pcm);
-        if (!FBnHashSet(hashk))
+        if (!FBnHashSet(hashk) || !FRootMoveAsked(pcon, *pcm))  // searchmoves: only those
             continue;
         bool fSeen = false;
         for (int icm = 0; icm < game.ccm && !fSeen; icm++)

@@ -122,7 +122,7 @@ void VPrBanner();
 // Writes the feature lines of protover 2: "done=0" first, then calls
 // pfnAfterFirst (which starts the engine when it is not running; its start-up
 // work runs while the GUI waits for done=1), then the other features, the
-// engine name, "memory=1" and the settings of xboard's dialog (xboption.h),
+// engine name, the settings' features (settings.h: "memory=1" and the dialog),
 // and "done=1". Returns 0 without writing more when pfnAfterFirst fails,
 // else 1.
 int FPrSendFeatures(int (*pfnAfterFirst)());

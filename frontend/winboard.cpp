@@ -11,7 +11,7 @@
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
 #include "frontend/uci.h"
-#include "frontend/xboption.h"
+#include "frontend/settings.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
 
@@ -176,6 +176,7 @@ int FEnsureEngine() {
     if (!FInitEngineThread(0, nullptr))
         return 0;
     fEngineStarted = 1;
+    VPostSetValues();
     return 1;
 }
 
@@ -542,19 +543,21 @@ static int FCmdIcs(const char* szLine, char** argv, int argc) {
     return FCmdWholeLine(szLine, argv, argc);
 }
 
-// "option NAME=VALUE" (a name may hold blanks) and "memory N": the settings
-// of xboard's Engine Settings dialog (xboption.cpp).
+// "option NAME=VALUE" (a name may hold blanks): the settings of xboard's
+// Engine Settings dialog, and a setting's own command ("memory N"): the
+// settings table's (settings.cpp).
 static int FCmdOption(const char* szLine, char**, int argc) {
     Assert(argc >= 2);
-    // A new number of lines shows in the analysis at once: it starts again.
-    if (VXbOption(szLine) && fAnalyze)
+    // A change that shows in the analysis at once (a new number of lines)
+    // starts it again.
+    if (FXbOption(szLine) && fAnalyze)
         VSendToEngine("analyze");
     return 1;
 }
 
-static int FCmdMemory(const char* szLine, char** argv, int argc) {
+static int FCmdSetting(const char* szLine, char** argv, int argc) {
     Assert(argc == 2);
-    VXbMemory(szLine, argv[1]);
+    VXbSettingCommand(szLine, argv[0], argv[1]);
     return 1;
 }
 
@@ -620,10 +623,12 @@ static const WBCMD rgwbcmd[] = {
     {"resume", 1, 0, 256, FCmdUnimplemented},
     {"ics", 1, 2, 2, FCmdIcs},
     {"option", 1, 2, 256, FCmdOption},
-    {"memory", 1, 2, 2, FCmdMemory},
     {nullptr, 0, 0, 0, nullptr},
 };
-static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 46 + 1);
+static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 45 + 1);
+
+// The row of every command of a setting ("memory N"; FXbSettingCommand).
+static const WBCMD wbcmdSetting = {"", 1, 2, 2, FCmdSetting};
 
 // ---------------------------------------------------------------------------
 // The input loop
@@ -636,7 +641,7 @@ void VInitWinboardState() {
     fEngineStarted = 0;
     tmMyTime = tmCLOCKSTART;
     tmOppTime = tmCLOCKSTART;
-    VInitXbOptions();
+    VInitSettings();
 }
 
 // A bare coordinate move: second and fourth characters are digits.
@@ -670,6 +675,8 @@ int FHandleWbLine(const char* szLine) {
     const WBCMD* pwbcmd = rgwbcmd;
     while (pwbcmd->sz && std::strcmp(pwbcmd->sz, argv[0]) != 0)
         pwbcmd++;
+    if (!pwbcmd->sz && FXbSettingCommand(argv[0]))
+        pwbcmd = &wbcmdSetting;
     if (!pwbcmd->sz) {
         if (!(fEditMode && FEditCmd(argv, argc)))
             VErrorWb("Unknown command", argv[0]);

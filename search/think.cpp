@@ -96,7 +96,7 @@ void VTakeUnscoredMove(CON* pcon) {
 bool FResign(const CON* pcon) {
     const STE* pste = &pcon->rgste[0];  // after the engine's move: "us" is the opponent
     return pcon->fResign != 0 && pcon->valLast < valRESIGN &&
-           static_cast<std::uint32_t>(pcon->tmThem) >= tmOPPONENTMIN &&
+           static_cast<std::uint32_t>(pcon->lim.tmThem) >= tmOPPONENTMIN &&
            pste->plyFifty <= plyRESIGNFIFTY &&
            (pste->valMatThem + pste->valPawnThem) - (pste->valMatUs + pste->valPawnUs) <=
                valRESIGNMATERIAL;
@@ -116,7 +116,7 @@ int FAcceptDraw(CON* pcon, STE* pste) {
         return 0;
     if (pcon->valLast >= valDRAWDECLINE)
         return 0;
-    if (static_cast<std::uint32_t>(pcon->tmThem) < tmOPPONENTMIN)
+    if (static_cast<std::uint32_t>(pcon->lim.tmThem) < tmOPPONENTMIN)
         return 0;
     // Equal pieces up to a queen each; a minor piece against a rook; a rook
     // against a rook and a minor piece.
@@ -171,8 +171,8 @@ bool FStartPass(CON* pcon) {
     seqSearch++;
     pcon->cnode = 0;
     pcon->cnodePoll = cnodePOLL;
-    if (pcon->cnodeMax != 0 && pcon->cnodeMax < pcon->cnodePoll)
-        pcon->cnodePoll = pcon->cnodeMax;  // a limit below one poll interval
+    if (pcon->lim.cnodes != 0 && pcon->lim.cnodes < pcon->cnodePoll)
+        pcon->cnodePoll = pcon->lim.cnodes;  // a limit below one poll interval
     pcon->tmProgress = pcon->tmStart + tmPROGRESSFIRST;
     VSetUpLines(pcon);
     return false;
@@ -183,10 +183,11 @@ bool FStartPass(CON* pcon) {
 // analysis), and the mate of "go mate": one found in that many moves or
 // fewer, or iterations enough to have found it.
 bool FDeepEnough(const CON* pcon, VAL val) {
-    if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && pcon->plyMax > 0 &&
-        pcon->plyMax <= pcon->plyIter)
+    const LIMITS& lim = pcon->lim;
+    if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && lim.plyDepth > 0 &&
+        lim.plyDepth <= pcon->plyIter)
         return true;
-    const int cmoveMate = pcon->cmoveMate;
+    const int cmoveMate = lim.cmoveMate;
     return cmoveMate > 0 && (val >= valMATE - (2 * cmoveMate - 1) || pcon->plyIter >= 2 * cmoveMate);
 }
 
@@ -396,12 +397,7 @@ bool FStartPonder(CON* pcon, const char* szPonder) {
 void VThink(CON* pcon, int tmUs, int tmThem) {
     if (pcon->fLowPriority)
         VLowPriority();
-    // The limits of a UCI "go" are no think's of xboard's.
-    pcon->cnodeMax = 0;
-    pcon->cmoveMate = 0;
-    pcon->ccmRootOnly = 0;
-    pcon->tmUs = tmUs;
-    pcon->tmThem = tmThem;
+    VSetThinkLimits(pcon, tmUs, tmThem);
     pcon->fAbort = 0;
     pcon->smode = tmUs == tmANALYZE ? smodeAnalyze : smodeThink;
 
@@ -428,13 +424,11 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
     }
 }
 
-void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem) {
+void VThinkUci(CON* pcon) {
     if (pcon->fLowPriority)
         VLowPriority();
-    pcon->tmUs = tmUs;
-    pcon->tmThem = tmThem;
     pcon->fAbort = 0;
-    pcon->smode = smode;
+    pcon->smode = pcon->lim.fPonder ? smodePonder : (pcon->lim.fInfinite ? smodeAnalyze : smodeThink);
     if (FStartPass(pcon)) {  // the book has answered
         pcon->smode = smodeIdle;
         return;
