@@ -10,6 +10,7 @@
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
+#include "frontend/settings.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
 #include "search/level.h"
@@ -140,12 +141,8 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
     return true;
 }
 
-// Settings a UCI interface gave before start-up (-1: none), and what
-// start-up used in the end.
-int cbHashUci = -1;
-int fUseBookUci = -1;
 bool fStarted = false;
-STARTSETTINGS ssUsed;
+bool fBookLoaded = false;
 
 // The settings file's values, the defaults where it has none.
 void VReadSettings(OPTIONS* popt) {
@@ -159,17 +156,40 @@ void VReadSettings(OPTIONS* popt) {
     popt->iSeed = IGetProfileInt("Seed", 0);
 }
 
-// A level below 0 is none; a seed below 0 is 0 (a drawn one).
+// A level below 0 is none, one out of the range the nearest; a seed below 0
+// is 0 (a drawn one).
 void VHoldLevel(OPTIONS* popt) {
+    if (popt->elo > 0)
+        popt->elo = popt->elo < eloLEVELMIN ? eloLEVELMIN : (popt->elo > eloLEVELMAX ? eloLEVELMAX : popt->elo);
     popt->elo = popt->elo < 0 ? 0 : popt->elo;
     popt->iSeed = popt->iSeed < 0 ? 0 : popt->iSeed;
 }
 
-void VApplyUciSettings(OPTIONS* popt) {
-    if (cbHashUci >= 0)
-        popt->cbHash = cbHashUci;
-    if (fUseBookUci >= 0)
-        popt->fUseBook = fUseBookUci;
+// The values the interface set before start-up, over the settings file's
+// and the command line's.
+void VTakeSetValues(OPTIONS* popt) {
+    if (FSettingSet(isetHASH))
+        popt->cbHash = ISetting(isetHASH) * cbMEGABYTE;
+    if (FSettingSet(isetRESIGN))
+        popt->fResign = ISetting(isetRESIGN);
+    if (FSettingSet(isetBOOK))
+        popt->fUseBook = ISetting(isetBOOK);
+    if (FSettingSet(isetBOOKFILE))
+        std::snprintf(popt->szBookFile, sizeof popt->szBookFile, "%s", SzSetting(isetBOOKFILE));
+}
+
+// Start-up's values as the settings show them: the table in megabytes (held
+// to the range of the Hash option), the flags as 0 or 1.
+void VGiveStartValues(const OPTIONS& opt) {
+    long long cMb = (static_cast<long long>(opt.cbHash) + cbMEGABYTE / 2) / cbMEGABYTE;
+    cMb = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
+    VSetStartValue(isetHASH, static_cast<int>(cMb));
+    VSetStartValue(isetRESIGN, opt.fResign != 0);
+    VSetStartValue(isetBOOK, opt.fUseBook != 0);
+    VSetStartText(isetBOOKFILE, opt.szBookFile);
+    VSetStartValue(isetLIMIT, opt.elo > 0);
+    VSetStartValue(isetELO, opt.elo > 0 ? opt.elo : eloLEVELDEFAULT);
+    VSetStartValue(isetSEED, opt.iSeed);
 }
 
 // "Profile for 10 sec", or with the fraction that was given: "0.5 sec".
@@ -208,34 +228,16 @@ void VUsage(int argc, char** argv) {
         VPrSendComment("%s", sz);
 }
 
-void VSetStartHash(int cbHash) { cbHashUci = cbHash; }
-
-void VSetStartBook(int fUseBook) { fUseBookUci = fUseBook; }
-
-void VGetStartSettings(STARTSETTINGS* pss) {
-    if (fStarted) {
-        *pss = ssUsed;
+void VGetStartValues() {
+    if (fStarted)
         return;
-    }
     static OPTIONS opt;  // the main thread's, before start-up
     VReadSettings(&opt);
-    VApplyUciSettings(&opt);
     VHoldLevel(&opt);
-    pss->cbHash = opt.cbHash;
-    pss->fUseBook = opt.fUseBook;
-    pss->fResign = opt.fResign;
-    pss->elo = opt.elo;
-    pss->iSeed = opt.iSeed;
-    std::snprintf(pss->szBookFile, sizeof pss->szBookFile, "%s", opt.szBookFile);
+    VGiveStartValues(opt);
 }
 
-int EloOfStart(const STARTSETTINGS& ss) {
-    if (ss.elo <= 0)
-        return eloLEVELDEFAULT;
-    return ss.elo < eloLEVELMIN ? eloLEVELMIN : (ss.elo > eloLEVELMAX ? eloLEVELMAX : ss.elo);
-}
-
-int FBookLoaded() { return fStarted && ssUsed.fUseBook != 0; }
+int FBookLoaded() { return fBookLoaded ? 1 : 0; }
 
 CON* PconInitEngine(int argc, char** argv) {
     CON* pcon = &conMain;
@@ -248,11 +250,13 @@ CON* PconInitEngine(int argc, char** argv) {
         VUsage(argc, argv);
         return nullptr;
     }
-    VApplyUciSettings(&opt);
+    VTakeSetValues(&opt);
     VHoldLevel(&opt);
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
+    // The interface's own level settings, made before start-up, follow as
+    // engine lines once the engine runs.
     VSetStrength(opt.elo > 0, opt.elo > 0 ? opt.elo : eloLEVELDEFAULT);
     VSetLevelSeed(static_cast<std::uint32_t>(opt.iSeed));
     if (opt.dmode == dmodeNONE)
@@ -267,12 +271,8 @@ CON* PconInitEngine(int argc, char** argv) {
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
         return nullptr;
     fStarted = true;
-    ssUsed.cbHash = opt.cbHash;
-    ssUsed.fUseBook = pcon->fUseBook;
-    ssUsed.fResign = pcon->fResign;
-    ssUsed.elo = opt.elo;
-    ssUsed.iSeed = opt.iSeed;
-    std::snprintf(ssUsed.szBookFile, sizeof ssUsed.szBookFile, "%s", opt.szBookFile);
+    fBookLoaded = pcon->fUseBook != 0;
+    VGiveStartValues(opt);
     VReseed();
     pcon->smode = smodeIdle;
     FInitCon(pcon, szSTARTFEN);

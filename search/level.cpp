@@ -103,13 +103,10 @@ bool FSameMove(const CM& cmA, const CM& cmB) {
            (cmA.cmf & cmfPROMOTE) == (cmB.cmf & cmfPROMOTE);
 }
 
-// The candidates of the lines that have a variation, each first move once;
-// the first from the root's variation with the score valFirst.
-int CcandOfLines(const CON* pcon, VAL valFirst, CAND* rgcand) {
-    const STE* psteRoot = &pcon->rgste[0];
-    int ccand = 0;
-    rgcand[ccand++] = CAND{psteRoot->rgcmPv[0], valFirst};
-    for (int ipvl = 1; ipvl < pcon->cpvl; ipvl++) {
+// The candidates of the lines that have a variation, each first move once,
+// after the ccand already in rgcand; returns their number.
+int CcandOfLines(const CON* pcon, CAND* rgcand, int ccand) {
+    for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++) {
         const PVL& pvl = pcon->rgpvl[ipvl];
         if (pvl.ccm == 0)
             continue;
@@ -180,14 +177,19 @@ CM CmCareless(CON* pcon) {
 }
 
 // A level's search ends by its budget, which the clock must allow: on a
-// clock for the game (with or without an increment) a move may take up to a
-// twentieth of the clock and the increment, never more than half the clock.
-// The budget of a full search allows less while the clock is short.
+// clock (with or without an increment or moves to go, less Move Overhead)
+// a move may take up to a twentieth of the clock and the increment, never
+// more than half the clock. The budget of a full search allows less while
+// the clock is short. A time per move stays as it is.
 void VAllowLevelTime(CON* pcon) {
-    if (pcon->smode != smodeThink || (pcon->tck != tckINC && pcon->tck != tckCONV) || pcon->tmUs <= 0)
+    const LIMITS& lim = pcon->lim;
+    if (pcon->smode != smodeThink || lim.tmUs == tmNONE || lim.tmMove != tmNONE)
         return;
-    const TM tmClock = static_cast<TM>(pcon->tmUs);
-    TM tmAllowed = tmClock / 20 + static_cast<TM>(pcon->tmInc > 0 ? pcon->tmInc : 0);
+    const std::int32_t tmLeft = lim.tmUs - (lim.tmOverhead > 0 ? lim.tmOverhead : 0);
+    if (tmLeft <= 0)
+        return;
+    const TM tmClock = static_cast<TM>(tmLeft);
+    TM tmAllowed = tmClock / 20 + static_cast<TM>(lim.tmInc > 0 ? lim.tmInc : 0);
     tmAllowed = tmAllowed < tmClock / 2 ? tmAllowed : tmClock / 2;
     if (static_cast<std::int32_t>(pcon->tmStart + tmAllowed - pcon->tmEnd) <= 0)
         return;
@@ -199,7 +201,7 @@ void VAllowLevelTime(CON* pcon) {
 // The level's reply time: a share of what the clock allows this move, when
 // the interface gave a clock and no limit of its own; else none.
 TM TmReplyPlanned(const CON* pcon) {
-    if (level.fAskedLimit || pcon->tck == tckNONE || pcon->smode != smodeThink || level.ccmRoot <= 1)
+    if (level.fAskedLimit || !FTimed(pcon->lim) || pcon->smode != smodeThink || level.ccmRoot <= 1)
         return 0;
     const std::int32_t tmAllowed = static_cast<std::int32_t>(pcon->tmEnd - pcon->tmStart);
     if (tmAllowed <= 0)
@@ -281,11 +283,12 @@ void VLevelStartPass(CON* pcon) {
     const LEVELPLAN& plan = level.plan;
     level.plyDepth = plan.plyDepth10 / 10 + (DRandUnit() * 10 < plan.plyDepth10 % 10 ? 1 : 0);
     VAllowLevelTime(pcon);
-    level.fAskedLimit = pcon->plyMax > 0 || pcon->cnodeMax != 0 || pcon->cmoveMate > 0;
-    if (pcon->cnodeMax == 0 || plan.cnode < pcon->cnodeMax)
-        pcon->cnodeMax = plan.cnode;
-    if (pcon->cnodeMax < pcon->cnodePoll)
-        pcon->cnodePoll = pcon->cnodeMax;
+    LIMITS& lim = pcon->lim;
+    level.fAskedLimit = lim.plyDepth > 0 || lim.cnodes != 0 || lim.cmoveMate > 0;
+    if (lim.cnodes == 0 || plan.cnode < lim.cnodes)
+        lim.cnodes = plan.cnode;
+    if (lim.cnodes < pcon->cnodePoll)
+        pcon->cnodePoll = lim.cnodes;
     STE* psteRoot = &pcon->rgste[0];
     VGenLegalMoves(pcon, psteRoot);
     VKeepRootMoves(pcon, psteRoot);
@@ -306,7 +309,7 @@ bool FLevelDeepEnough(const CON* pcon) {
     // Every line has completed this depth: the level chooses among these
     // unless the next depth completes too (lines of two depths do not
     // compare: a line not searched again keeps the hopes of the shallower).
-    level.ccandDone = CcandOfLines(pcon, pcon->rgpvl[0].val, level.rgcandDone);
+    level.ccandDone = CcandOfLines(pcon, level.rgcandDone, 0);
     return pcon->plyIter >= level.plyDepth;
 }
 
@@ -318,15 +321,20 @@ bool FLevelMove(CON* pcon, VAL* pval) {
     if (psteRoot->ccmPv == 0)
         return true;
     const LEVELPLAN& plan = level.plan;
-    // The lines of the last depth every line completed; the search's own
-    // when the budget ended the first.
+    // The lines of the last depth every line completed; when the budget
+    // ended the first depth, the first line as far as it got (with its last
+    // report's score) and any line that completed it.
     CAND rgcand[cpvlMAX];
-    int ccand = level.ccandDone;
-    if ((pcon->fTimeout || pcon->fAbort) && ccand > 0) {
-        for (int icand = 0; icand < ccand; icand++)
-            rgcand[icand] = level.rgcandDone[icand];
+    int ccand = 0;
+    const bool fCut = pcon->fTimeout || pcon->fAbort;
+    if (!fCut) {
+        ccand = CcandOfLines(pcon, rgcand, 0);
+    } else if (level.ccandDone > 0) {
+        for (ccand = 0; ccand < level.ccandDone; ccand++)
+            rgcand[ccand] = level.rgcandDone[ccand];
     } else {
-        ccand = CcandOfLines(pcon, pcon->fTimeout || pcon->fAbort ? pcon->valLast : *pval, rgcand);
+        rgcand[0] = CAND{psteRoot->rgcmPv[0], pcon->valLast};
+        ccand = CcandOfLines(pcon, rgcand, 1);
     }
     CM cm;
     VAL val = 0;
@@ -347,7 +355,7 @@ bool FLevelMove(CON* pcon, VAL* pval) {
     psteRoot->rgcmPv[0] = cm;
     psteRoot->ccmPv = 1;  // no predicted reply: a level does not ponder
     // A search that the clock or a command ended gets no reply time.
-    const bool fEndedEarly = pcon->fAbort || (pcon->fTimeout && pcon->cnode < pcon->cnodeMax);
+    const bool fEndedEarly = pcon->fAbort || (pcon->fTimeout && pcon->cnode < pcon->lim.cnodes);
     if (!fEndedEarly) {
         pcon->fTimeout = 0;
         VAwaitReply(pcon);
