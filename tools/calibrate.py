@@ -53,7 +53,7 @@ sys.path.insert(0, str(REPO / "tools"))
 import chessrules  # noqa: E402
 import match  # noqa: E402  (the Elo and its interval)
 
-LEVELS = [600, 800, 1100, 1400, 1700, 1900]
+LEVELS = [600, 800, 1100, 1400, 1700, 1800]
 PLY_LIMIT = 300
 OPENING_SEED = 27
 ANSWER_SLACK = 30.0  # seconds an engine may be silent beyond its clock
