@@ -2,12 +2,13 @@
 // transposition table, the time budget and the thinking lines.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "position/position.h"
 
-struct HASHE {  // one transposition-table entry; two make a 32-byte bucket
-    HASHK hashk;
+// What a transposition-table entry holds besides its key: one 64-bit word.
+struct HASHD {
     std::int16_t val;
     std::int8_t isqFrom;  // -1: no move
     std::int8_t isqTo;
@@ -16,7 +17,44 @@ struct HASHE {  // one transposition-table entry; two make a 32-byte bucket
     std::int8_t plyDepth;
     std::uint8_t seq;
 };
+static_assert(sizeof(HASHD) == 8);
+
+// One transposition-table entry; two make a 32-byte bucket. The search's
+// threads share the table without a lock: each word is read and written
+// whole (a relaxed atomic access), and the key is kept folded into the data
+// (wCheck = key ^ wData), so that an entry whose two words come from two
+// different stores (one thread's store met another's, or a read between
+// them) no longer shows its key and is not taken for the position's: a
+// reader sees a whole entry of the key or none. A cleared entry (both words
+// 0) holds key 0 and no bound.
+struct HASHE {
+    std::uint64_t wCheck;  // the key xor wData
+    std::uint64_t wData;   // a HASHD
+};
 static_assert(sizeof(HASHE) == 16);
+
+inline std::uint64_t WLoadWord(const std::uint64_t* pw) {
+    return __atomic_load_n(pw, __ATOMIC_RELAXED);
+}
+inline void VStoreWord(std::uint64_t* pw, std::uint64_t w) {
+    __atomic_store_n(pw, w, __ATOMIC_RELAXED);
+}
+static_assert(__atomic_always_lock_free(sizeof(std::uint64_t), nullptr));
+
+// The entry's data and key as one read sees them.
+inline HASHD HashdOfWord(std::uint64_t wData) { return std::bit_cast<HASHD>(wData); }
+inline std::uint64_t WordOfHashd(const HASHD& hashd) { return std::bit_cast<std::uint64_t>(hashd); }
+inline HASHD HashdOfHashe(const HASHE* phashe) { return HashdOfWord(WLoadWord(&phashe->wData)); }
+inline HASHK HashkOfHashe(const HASHE* phashe) {
+    const std::uint64_t wData = WLoadWord(&phashe->wData);
+    return WLoadWord(&phashe->wCheck) ^ wData;
+}
+// Writes a whole entry: the data word first, then the key folded into it.
+inline void VWriteHashe(HASHE* phashe, HASHK hashk, const HASHD& hashd) {
+    const std::uint64_t wData = WordOfHashd(hashd);
+    VStoreWord(&phashe->wData, wData);
+    VStoreWord(&phashe->wCheck, hashk ^ wData);
+}
 
 inline constexpr int hbfUPPER = 1, hbfLOWER = 2, hbfEXACT = 3;
 inline constexpr int cbBUCKET = 2 * sizeof(HASHE);  // the two entries of a key
