@@ -255,9 +255,10 @@ static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
 // "option SETTING [VALUE]": the settings of xboard's settings dialog and its
 // memory command, as the front end has checked them: "resign 0|1",
 // "usebook 0|1", "bookfile FILE" (the rest of the line), "memory MB",
-// "clearhash". Inside a search each is served in place: the flags the search
-// reads only at its start or end are set, and a change of the table or the
-// book is kept until the search has ended, so that no setting stops a think.
+// "clearhash", "multipv N", "threads N". Inside a search each is served in
+// place: the flags the search reads only at its start or end are set, and a
+// change of the table, the book or the threads is kept until the search has
+// ended, so that no setting stops a think.
 static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int fThinking) {
     const char* szSetting = argv[1];
     const int iValue = argc > 2 ? IArg(argv[2]) : 0;
@@ -269,6 +270,8 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
         VPrMemory(pcon, iValue, fThinking);
     } else if (std::strcmp(szSetting, "clearhash") == 0) {
         VPrClearTables(pcon, fThinking);
+    } else if (std::strcmp(szSetting, "threads") == 0) {
+        VPrSetThreads(pcon, iValue, fThinking);
     } else if (std::strcmp(szSetting, "multipv") == 0) {
         VPrSetLines(pcon, iValue);  // from the next search on
     } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {

@@ -176,6 +176,9 @@ void VPrUseBook(CON* pcon, int f, int fThinking);
 void VPrBookFile(CON* pcon, const char* szFile, int fThinking);
 void VPrMemory(CON* pcon, int cMb, int fThinking);
 void VPrClearTables(CON* pcon, int fThinking);
+// The threads the search uses (1 and up, held to cthreadMAX), from the next
+// search on; kept during a search.
+void VPrSetThreads(CON* pcon, int cthread, int fThinking);
 // Makes the changes kept during a search, once it has ended: the engine loop
 // after each line, and the think driver before it ponders on its move.
 void VPrApplyKeptSettings(CON* pcon);

@@ -70,7 +70,7 @@ void VPrThink(CON* pcon, int tmUs, int tmThem) { VThink(pcon, tmUs, tmThem); }
 
 int FPrStatus(CON* pcon, STAT* pstat) {
     pstat->tmElapsed = TmNow() - pcon->tmStart;
-    pstat->cnode = pcon->cnode;
+    pstat->cnode = CnodeOfSearch(pcon);
     pstat->plyIter = pcon->plyIter;
     pstat->ccmLeft = pcon->ccmRoot - pcon->icmRoot;
     pstat->ccmRoot = pcon->ccmRoot;
@@ -303,6 +303,7 @@ namespace {
 // ended (engine thread only). cMb 0: no new size.
 struct KEPTSETTINGS {
     int cMb;
+    int cthread;  // 0: no new number of search threads
     bool fClearHash;
     bool fBookFile;
     char szBookFile[cchBOOKFILE];
@@ -374,9 +375,19 @@ void VPrClearTables(CON* pcon, int fThinking) {
         VPrClearHash(pcon);
 }
 
+void VPrSetThreads(CON*, int cthread, int fThinking) {
+    if (fThinking)
+        ksKept.cthread = cthread;
+    else
+        CthreadSetThreads(cthread);
+}
+
 void VPrApplyKeptSettings(CON* pcon) {
-    if (ksKept.cMb == 0 && !ksKept.fClearHash && !ksKept.fBookFile && !ksKept.fBookOn)
+    if (ksKept.cMb == 0 && ksKept.cthread == 0 && !ksKept.fClearHash && !ksKept.fBookFile &&
+        !ksKept.fBookOn)
         return;
+    if (ksKept.cthread > 0)
+        CthreadSetThreads(ksKept.cthread);
     if (ksKept.cMb > 0)
         VResizeForMemory(pcon, ksKept.cMb);
     if (ksKept.fClearHash)

@@ -199,7 +199,7 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
         VPvCoordinates(pcon, szPv, cchPVTEXT);
     else
         VPvSan(pcon, szPv, cchPVTEXT);
-    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv,
+    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, CnodeOfSearch(pcon), szPv,
               pcon->cpvl > 1 ? pcon->ipvl + 1 : 0);
 }
 
@@ -215,12 +215,12 @@ void VReportProgress(CON* pcon) {
         return;
     char szMove[8];
     VCmToSz(&psteRoot->pcmFirst[pcon->icmRoot], szMove);
-    VPrSendProgress(pcon->plyIter, szMove, pcon->icmRoot + 1, tmNow - pcon->tmStart, pcon->cnode);
+    VPrSendProgress(pcon->plyIter, szMove, pcon->icmRoot + 1, tmNow - pcon->tmStart, CnodeOfSearch(pcon));
 }
 
 void VReportTotals(CON* pcon) {
     if (pcon->fPost)
-        VPrSendTotals(pcon->plyIter, TmNow() - pcon->tmStart, pcon->cnode);
+        VPrSendTotals(pcon->plyIter, TmNow() - pcon->tmStart, CnodeOfSearch(pcon));
 }
 
 void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm) {

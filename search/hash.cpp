@@ -142,7 +142,11 @@ void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
     AssertDebug(val >= -valINFINITY && val <= valINFINITY);
     AssertDebug(pste->plyDepth >= 0 && pste->plyDepth <= INT8_MAX);
     AssertDebug(pcm == nullptr || (FIsqOnBoard(pcm->isqFrom) && FIsqOnBoard(pcm->isqTo)));
-    fHasheWritten.store(true, std::memory_order_relaxed);
+    // Only the first store writes the flag: a word that every thread wrote
+    // at every store would bounce between their caches, with the table's
+    // address and size beside it, which every probe reads.
+    if (!fHasheWritten.load(std::memory_order_relaxed))
+        fHasheWritten.store(true, std::memory_order_relaxed);
     std::int16_t valStore = static_cast<std::int16_t>(val);
     std::uint8_t hbf = static_cast<std::uint8_t>(hbfKind);
     if (val >= valMATEBAND) {

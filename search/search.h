@@ -108,6 +108,49 @@ HASHE* PhasheBucket(HASHK hashk);  // entry 0 of the key's bucket
 // Starts fetching the key's bucket into the cache (changes nothing).
 inline void VPrefetchHashe(HASHK hashk) { __builtin_prefetch(PhasheBucket(hashk)); }
 
+// smp: the search's threads. The engine thread searches with cthread - 1
+// helper threads beside it, each on a context of its own (its position,
+// stacks, repetition table), all on the same root and sharing the
+// transposition table; the helpers' work reaches the engine thread's search
+// through the table alone. The engine thread decides the move, takes the
+// commands, watches the clock and writes every line; it starts the helpers
+// when its deepening starts and stops them (waiting until they have) when
+// it ends, so that nothing but a search ever runs beside them.
+inline constexpr int cthreadMAX = 64;
+// The threads the next searches use (held to 1..cthreadMAX); the helper
+// threads still missing are made now. Between searches only (engine
+// thread). Returns the number in use: fewer when a thread or its context
+// cannot be had (said so in a comment).
+int CthreadSetThreads(int cthread);
+int CthreadSearch();
+void VStartHelpers(CON* pcon);
+void VStopHelpers();
+// The nodes of the current (or last) search: the context's own and, for the
+// engine thread's, those its helpers have counted so far (all of them once
+// they have stopped).
+std::uint64_t CnodeOfSearch(const CON* pcon);
+// The positions some thread is searching now, at the nodes where the
+// search is shared (search.cpp): by key, one slot a key (key & mask), 0 for
+// none. A thread that finds the position after a move there (not the
+// node's first move) puts the move off until it has searched the others,
+// so that the threads spread over the moves of a node rather than all
+// search the same one. A key lost to another in its slot only costs that.
+inline constexpr int chashkBUSY = 1 << 15;
+extern std::uint64_t rghashkBusy[chashkBUSY];
+inline std::uint64_t* PhashkBusy(HASHK hashk) { return &rghashkBusy[hashk & (chashkBUSY - 1)]; }
+inline bool FBusy(HASHK hashk) { return WLoadWord(PhashkBusy(hashk)) == hashk; }
+inline void VMarkBusy(HASHK hashk) { VStoreWord(PhashkBusy(hashk), hashk); }
+inline void VUnmarkBusy(HASHK hashk) {
+    if (WLoadWord(PhashkBusy(hashk)) == hashk)
+        VStoreWord(PhashkBusy(hashk), 0);
+}
+void VClearBusy();
+// A helper's poll, every cnodePOLL of its nodes: its count, and its stop.
+void VPollHelper(CON* pcon);
+// A helper's search of the root it has been given (think.cpp): the
+// deepening, without output, until it is stopped.
+void VSearchHelper(CON* pcon);
+
 // engine (search): time budget and thinking lines
 
 // A period of more moves than one side can play in the game record never

@@ -260,6 +260,15 @@ bool FDeepen(CON* pcon, VAL* pval) {
     }
 }
 
+// The deepening of the engine thread, with the helper threads searching
+// the same root beside it until it ends.
+bool FDeepenWithHelpers(CON* pcon, VAL* pval) {
+    VStartHelpers(pcon);
+    const bool fDone = FDeepen(pcon, pval);
+    VStopHelpers();
+    return fDone;
+}
+
 // After the engine's move has been entered: answers a pending draw offer,
 // or else resigns a hopeless position. True when the engine has resigned.
 bool FResigned(CON* pcon, int coEngine) {
@@ -367,7 +376,7 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
             return;
         }
         VAL val;
-        if (!FDeepen(pcon, &val) || pcon->smode != smodeThink) {
+        if (!FDeepenWithHelpers(pcon, &val) || pcon->smode != smodeThink) {
             VEndWithoutMove(pcon);
             return;
         }
@@ -396,7 +405,7 @@ void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem) {
         return;
     }
     VAL val;
-    if (FDeepen(pcon, &val) && !pcon->fTimeout && pcon->smode != smodeThink)
+    if (FDeepenWithHelpers(pcon, &val) && !pcon->fTimeout && pcon->smode != smodeThink)
         VAwaitEndOfSearch(pcon);
     VTakeUnscoredMove(pcon);
     const STE* psteRoot = &pcon->rgste[0];
@@ -412,4 +421,11 @@ void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem) {
     VReportTotals(pcon);
     VPrSendMove(szMove, szPonder);
     pcon->smode = smodeIdle;
+}
+
+void VSearchHelper(CON* pcon) {
+    if (pcon->fLowPriority)
+        VLowPriority();
+    VAL val;
+    FDeepen(pcon, &val);
 }
