@@ -2,7 +2,6 @@
 // transposition table, the time budget and the thinking lines.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "position/position.h"
@@ -42,8 +41,8 @@ inline void VStoreWord(std::uint64_t* pw, std::uint64_t w) {
 static_assert(__atomic_always_lock_free(sizeof(std::uint64_t), nullptr));
 
 // The entry's data and key as one read sees them.
-inline HASHD HashdOfWord(std::uint64_t wData) { return std::bit_cast<HASHD>(wData); }
-inline std::uint64_t WordOfHashd(const HASHD& hashd) { return std::bit_cast<std::uint64_t>(hashd); }
+inline HASHD HashdOfWord(std::uint64_t wData) { return __builtin_bit_cast(HASHD, wData); }
+inline std::uint64_t WordOfHashd(const HASHD& hashd) { return __builtin_bit_cast(std::uint64_t, hashd); }
 inline HASHD HashdOfHashe(const HASHE* phashe) { return HashdOfWord(WLoadWord(&phashe->wData)); }
 inline HASHK HashkOfHashe(const HASHE* phashe) {
     const std::uint64_t wData = WLoadWord(&phashe->wData);

@@ -3,6 +3,7 @@
 // nodes counted, the helpers stopped), and one thread after several being
 // today's search node for node. Labelled thread: ThreadSanitizer runs it.
 #include <atomic>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,12 @@ CM CmOfKey(HASHK hashk) {
     return CM{static_cast<int>((hashk >> 7) & 7), static_cast<int>(16 + ((hashk >> 11) & 7)), 0, 0};
 }
 int PlyOfKey(HASHK hashk) { return static_cast<int>((hashk >> 3) % 60); }
+
+// A think's output without the times of its thinking lines.
+std::string SzTimeless(const std::string& sz) {
+    static const std::regex reTime("^(-?[0-9]+ -?[0-9]+ )[0-9]+ ", std::regex::multiline);
+    return std::regex_replace(sz, reTime, "$1_ ");
+}
 
 }  // namespace
 
@@ -96,7 +103,7 @@ TEST_F(SmpTest, FourThreadsThinkAndOneThreadIsUnchanged) {
         ASSERT_EQ(FInitCon(pcon, szFen), 1);
         EXPECT_EQ(FAdvance(pcon, szMove.c_str()), 1) << szMove;
     }
-    EXPECT_EQ(SzThinkThreads(szFen, 6, 1), szOne);
+    EXPECT_EQ(SzTimeless(SzThinkThreads(szFen, 6, 1)), SzTimeless(szOne));
     EXPECT_EQ(CnodeOfSearch(pcon), cnodeOne);
 }
 
