@@ -4,8 +4,9 @@
 #   make test-asan  the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
 #   make test-tsan  the threading and transcript tests under ThreadSanitizer (build-tsan/)
 #   make deb        the Debian package build/tolvex_<version>_<arch>.deb (packaging/mkdeb.sh)
-#   make web        the engine as WebAssembly and the page that plays it, in build-web/ (emscripten)
-#   make serve      serve build-web/ on http://127.0.0.1:$(PORT)/ (PORT=8000)
+#   make web        the engine as WebAssembly and the page that plays it (emscripten): the site
+#                   a host serves in build-web/site/
+#   make serve      serve build-web/site/ on http://127.0.0.1:$(PORT)/ (PORT=8000)
 #   make test-web   the node build against the native one, and the page in headless Chromium
 
 BUILD ?= build
@@ -73,8 +74,8 @@ web: web/node_modules/.package-lock.json
 	NODE_PATH=$(WEB_NODE_PATH) $(CMAKE) --build $(WEB_BUILD) -j $(JOBS)
 
 serve:
-	@test -f $(WEB_BUILD)/tolvex.js || { echo "no $(WEB_BUILD)/tolvex.js: run make web first"; exit 1; }
-	python3 web/serve.py --port $(PORT) $(WEB_BUILD)
+	@test -f $(WEB_BUILD)/site/tolvex.js || { echo "no $(WEB_BUILD)/site/tolvex.js: run make web first"; exit 1; }
+	python3 web/serve.py --port $(PORT) $(WEB_BUILD)/site
 
 # The node build's thinking lines and moves against the native build's, then
 # the page in headless Chromium (chromium on PATH, or TOLVEX_CHROMIUM).

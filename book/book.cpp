@@ -12,6 +12,7 @@
 
 #include "book/sanmatch.h"
 #include "frontend/prot_i.h"
+#include "platform/fileopen.h"
 #include "platform/winlayer.h"
 #include "search/search.h"
 
@@ -325,8 +326,9 @@ int CtokSplit(char* sz, char** rgszTok) {
     }
 }
 
-// A book text longer than this is refused: an endless input (a device, a
-// pipe) would otherwise keep the start-up reading for ever. It is far more
+// A book text longer than this is refused: a file that grows as fast as it
+// is read would otherwise keep the start-up reading for ever (an endless
+// device or pipe is no regular file, refused at the open). It is far more
 // than the text of any book that the store holds at its usual sizes.
 constexpr std::int64_t cbBOOKTEXTMAX = 64 * 1024 * 1024;
 
@@ -544,9 +546,13 @@ void VNoteBookFile(const char* szFile) {
 // prints it back in a dump mode. Returns 1 when the whole file was read in
 // normal mode; 0 after an error and always after a dump.
 int FCompileBook(CON* pcon, const char* szFile, int dmode) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> pfile(std::fopen(szFile, "r"), &std::fclose);
+    bool fNotRegular = false;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> pfile(PfileOpenRegular(szFile, &fNotRegular),
+                                                             &std::fclose);
     if (!pfile) {
-        VPrSendComment("Can't open book: \"%s\"", szFile);
+        VPrSendComment(fNotRegular ? "Can't open book: \"%s\" (not a regular file)"
+                                   : "Can't open book: \"%s\"",
+                       szFile);
         return 0;
     }
     static LINESTATE ls;  // 21 KB: kept off the stack
@@ -579,7 +585,7 @@ int FCompileBook(CON* pcon, const char* szFile, int dmode) {
             return 0;
         }
     }
-    if (std::ferror(pfile.get())) {  // a directory, or a file that cannot be read
+    if (std::ferror(pfile.get())) {  // a read error
         VPrSendComment("Can't read book: \"%s\"", szFile);
         return 0;
     }
@@ -663,7 +669,11 @@ constexpr int ccmCANDIDATES = 256;
 
 int FBookMove(CON* pcon) {
     GAME& game = pcon->game;
-    if (pcon->smode != smodeThink || !pcon->fUseBook || game.ccm >= cplyBOOKWINDOW)
+    if (pcon->smode != smodeThink || !pcon->fUseBook || pcon->fAnalyseMode || game.ccm >= cplyBOOKWINDOW)
+        return 0;
+    // A search held to a number of nodes or to a mate is asked for what the
+    // search finds, not for a book move.
+    if (pcon->lim.cnodes != 0 || pcon->lim.cmoveMate != 0)
         return 0;
     STE* pste = &pcon->rgste[0];
     VGenLegalMoves(pcon, pste);
@@ -673,7 +683,7 @@ int FBookMove(CON* pcon) {
         VMakeMove(pcon, pste, pcm);
         const HASHK hashk = HashkFull(pcon, pste + 1);
         VUnmakeMove(pcon, pste, pcm);
-        if (!FBnHashSet(hashk))
+        if (!FBnHashSet(hashk) || !FRootMoveAsked(pcon, *pcm))  // searchmoves: only those
             continue;
         bool fSeen = false;
         for (int icm = 0; icm < game.ccm && !fSeen; icm++)

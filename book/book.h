@@ -44,6 +44,11 @@ void VStrip(char* sz);
 void VBookError(const char* szFile, int iLine, const char* szMessage);
 
 bool FBnHashSet(HASHK hashk);
+// A normal think's book move: one of the moves to a book position the game
+// has not yet seen, at random, within the first plies of a game while the
+// book is on and UCI_AnalyseMode off; never for a search held to nodes or to
+// a mate, and only among the root moves a search is held to (searchmoves).
+// Announces it (xboard: plays it; UCI: "bestmove"); 1 when it did.
 int FBookMove(CON* pcon);
 void VPrBk(CON* pcon);
 // One line of the reply to "bk": a blank, then the formatted text.

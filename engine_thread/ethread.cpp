@@ -78,6 +78,9 @@ static int FApplyOptionalMove(CON* pcon, const char* szMove) {
     return 0;
 }
 
+// "think MS MS [MOVE]": the engine's clock and the opponent's (the think's
+// limits take them with the time control, VSetThinkLimits), and the
+// opponent's move when there is one.
 static int FEcmdThink(CON* pcon, const char*, char** argv, int argc, int fThinking) {
     const int tmUs = IArg(argv[1]);
     const int tmThem = IArg(argv[2]);
@@ -214,16 +217,18 @@ static int FEcmdStatus(CON* pcon, const char*, char**, int, int fThinking) {
     return 0;
 }
 
-// The rest of a line after its first cword words, inner spacing kept.
+// The rest of a line after its first cword words, inner spacing kept. Words
+// are separated as CszVectorizeWb separates them, by spaces and tabs.
 static const char* SzAfterWords(const char* szLine, int cword) {
+    auto FBlankWb = [](char ch) { return ch == ' ' || ch == '\t'; };
     const char* pch = szLine;
     for (int iword = 0; iword < cword; iword++) {
-        while (*pch == ' ')
+        while (FBlankWb(*pch))
             pch++;
-        while (*pch != ' ' && *pch != '\0')
+        while (!FBlankWb(*pch) && *pch != '\0')
             pch++;
     }
-    while (*pch == ' ')
+    while (FBlankWb(*pch))
         pch++;
     return pch;
 }
@@ -252,33 +257,13 @@ static int FEcmdIcs(CON* pcon, const char*, char** argv, int, int fThinking) {
     return 0;
 }
 
-// "option SETTING [VALUE]": the settings of xboard's settings dialog and its
-// memory command, as the front end has checked them: "resign 0|1",
-// "usebook 0|1", "bookfile FILE" (the rest of the line), "memory MB",
-// "clearhash", "multipv N", "threads N". Inside a search each is served in
-// place: the flags the search reads only at its start or end are set, and a
-// change of the table, the book or the threads is kept until the search has
-// ended, so that no setting stops a think.
-static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int fThinking) {
-    const char* szSetting = argv[1];
-    const int iValue = argc > 2 ? IArg(argv[2]) : 0;
-    if (std::strcmp(szSetting, "resign") == 0) {
-        VPrSetResign(pcon, iValue);
-    } else if (std::strcmp(szSetting, "usebook") == 0) {
-        VPrUseBook(pcon, iValue, fThinking);
-    } else if (std::strcmp(szSetting, "memory") == 0) {
-        VPrMemory(pcon, iValue, fThinking);
-    } else if (std::strcmp(szSetting, "clearhash") == 0) {
-        VPrClearTables(pcon, fThinking);
-    } else if (std::strcmp(szSetting, "threads") == 0) {
-        VPrSetThreads(pcon, iValue, fThinking);
-    } else if (std::strcmp(szSetting, "multipv") == 0) {
-        VPrSetLines(pcon, iValue);  // from the next search on
-    } else if (std::strcmp(szSetting, "bookfile") == 0 && argc > 2) {
-        VPrBookFile(pcon, SzAfterWords(szLine, 2), fThinking);  // after "option bookfile"
-    } else {
+// "option WORD [VALUE]": a setting of either front end, as the front end has
+// checked it (prot_e: FPrSetting). Inside a search it is served in place:
+// taken at once, or kept until the search has ended, so that no setting
+// stops a think.
+static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int, int fThinking) {
+    if (!FPrSetting(pcon, argv[1], SzAfterWords(szLine, 2), fThinking))
         VErrorWb("internal error #4", szLine);
-    }
     return 0;
 }
 
@@ -286,8 +271,8 @@ static int FEcmdOption(CON* pcon, const char* szLine, char** argv, int argc, int
 // The commands of the UCI front end. The interface keeps the game and sends
 // it whole before each search ("position" and "moves"); "go" searches it and
 // answers "bestmove". Inside a search "stop" and "ponderhit" are served in
-// place; the others need the position or the tables and stop the search,
-// which answers first, as on "stop".
+// place; the others need the position and stop the search, which answers
+// first, as on "stop". The settings come as "option" lines, as xboard's do.
 
 // "position N f1 .. f6": the FEN's six fields, and the number of moves the
 // "moves" lines after it bring.
@@ -304,30 +289,18 @@ static int FEcmdMoves(CON* pcon, const char*, char** argv, int argc, int) {
     return 0;
 }
 
-// "go MODE WTIME BTIME WINC BINC MOVESTOGO MOVETIME DEPTH NODES MATE", MODE
-// one of "think", "infinite", "ponder"; -1 for what the interface did not
-// give. The root moves of "searchmoves" lines before it limit the search.
-static int FEcmdGo(CON* pcon, const char*, char** argv, int, int) {
+// "go MODE NAME NUMBER ... [searchmoves M1 M2 ...]", MODE one of "think",
+// "infinite", "ponder", and the limits by name (VPrSetGoLimits).
+static int FEcmdGo(CON* pcon, const char*, char** argv, int argc, int) {
     if (!fValidPosition) {
-        VPrForgetSearchMoves(pcon);
         VPrSendComment("no position to search: the last one was refused");
         VPrSendMove("", "");
         VSetReady();
         return 0;
     }
-    const GOLIMITS lim{IArg(argv[2]), IArg(argv[3]), IArg(argv[4]), IArg(argv[5]), IArg(argv[6]),
-                       IArg(argv[7]), IArg(argv[8]), IArg(argv[9]), IArg(argv[10])};
-    VPrSetRootOnly(pcon);
-    int smode = smodeThink;
-    if (std::strcmp(argv[1], "infinite") == 0)
-        smode = smodeAnalyze;
-    else if (std::strcmp(argv[1], "ponder") == 0)
-        smode = smodePonder;
-    int tmUs;
-    int tmThem;
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
+    VPrSetGoLimits(pcon, argv, argc);
     VSetReady();
-    VPrThinkUci(pcon, smode, tmUs, tmThem);
+    VPrThinkUci(pcon);
     return 0;
 }
 
@@ -343,34 +316,10 @@ static int FEcmdPonderhit(CON* pcon, const char*, char**, int, int fThinking) {
     return 0;
 }
 
-// The table is resized only between searches.
-static int FEcmdHash(CON* pcon, const char*, char** argv, int, int) {
-    FPrResizeHash(pcon, IArg(argv[1]));
-    return 0;
-}
-
-static int FEcmdClearhash(CON* pcon, const char*, char**, int, int) {
-    VPrClearHash(pcon);
-    return 0;
-}
-
-// "searchmoves M1 M2 ...": root moves for the next "go".
-static int FEcmdSearchmoves(CON* pcon, const char*, char** argv, int argc, int) {
-    VPrAddSearchMoves(pcon, argv + 1, argc - 1);
-    return 0;
-}
-
 // "noposition": the interface's last position was refused whole; until it
 // sends one that is accepted, there is nothing to search.
 static int FEcmdNoposition(CON*, const char*, char**, int, int) {
     fValidPosition = 0;
-    return 0;
-}
-
-// "multipv N": the lines the next search shows. Served in place: a running
-// search keeps its lines.
-static int FEcmdMultipv(CON* pcon, const char*, char** argv, int, int) {
-    VPrSetLines(pcon, IArg(argv[1]));
     return 0;
 }
 
@@ -382,12 +331,6 @@ static int FEcmdMultipv(CON* pcon, const char*, char** argv, int, int) {
 static int FEcmdQuit(CON*, const char*, char**, int, int fThinking) {
     if (fThinking && fUci.load(std::memory_order_relaxed))
         return 1;
-    return 0;
-}
-
-// The book is consulted only at the start of a search: served in place.
-static int FEcmdOwnbook(CON* pcon, const char*, char** argv, int, int) {
-    VPrSetOwnBook(pcon, IArg(argv[1]) != 0);
     return 0;
 }
 
@@ -420,15 +363,10 @@ const ECMD rgecmd[] = {
     {"option",       2, 256,   0, 0, FEcmdOption},
     {"position",     8, 8,     1, 0, FEcmdPosition},
     {"moves",        2, 256,   1, 0, FEcmdMoves},
-    {"go",           11, 11,   1, 1, FEcmdGo},
+    {"go",           2, 256,   1, 1, FEcmdGo},
     {"stop",         1, 1,     0, 0, FEcmdStop},
     {"ponderhit",    1, 1,     0, 0, FEcmdPonderhit},
-    {"hash",         2, 2,     1, 0, FEcmdHash},
-    {"clearhash",    1, 1,     1, 0, FEcmdClearhash},
-    {"ownbook",      2, 2,     0, 0, FEcmdOwnbook},
-    {"searchmoves",  2, 256,   1, 0, FEcmdSearchmoves},
     {"noposition",   1, 1,     1, 0, FEcmdNoposition},
-    {"multipv",      2, 2,     0, 0, FEcmdMultipv},
     {"quit",         1, 1,     0, 0, FEcmdQuit},
     {nullptr, 0, 0, 0, 0, nullptr},
 };

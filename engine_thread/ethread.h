@@ -28,9 +28,10 @@ struct ECMD {
 };
 
 // The engine command table: cecmdENGINE commands (the xboard front end's 25,
-// the UCI front end's 11 and "quit", the last line of both), ended by a row
-// without a command word.
-inline constexpr int cecmdENGINE = 37;
+// "option" among them, which carries both front ends' settings; the UCI
+// front end's 6; and "quit", the last line of both), ended by a row without
+// a command word.
+inline constexpr int cecmdENGINE = 32;
 extern const ECMD rgecmd[];
 
 // The table the engine loop and the poll look lines up in: rgecmd unless
@@ -120,67 +121,48 @@ void VPrThink(CON* pcon, int tmUs, int tmThem);
 void VPrPositionStart(CON* pcon, const char* szFen, int cmove);
 void VPrPositionMoves(CON* pcon, char** rgszMove, int cszMove);
 
-// What "go" asks for; -1: not given. Times in milliseconds.
-struct GOLIMITS {
-    int tmWhite;
-    int tmBlack;
-    int tmIncWhite;
-    int tmIncBlack;
-    int cmovesToGo;
-    int tmMove;
-    int plyDepth;
-    int cnodes;
-    int cmoveMate;
-};
-// Sets the time control and the depth, node and mate limits for the side
-// to move; gives its clock and the opponent's (0 when not given). A search
-// with a clock of either side is timed (on its own clock, 0 when only the
-// other side's is given: it moves at once); one with neither clock nor time
-// per move has no clock (VSetNoTimeControl). A node-limited search starts
-// from an empty table, so that the same search gives the same result every
-// time.
-void VPrSetGoLimits(CON* pcon, const GOLIMITS* plim, int* ptmUs, int* ptmThem);
-// The root moves of "go searchmoves": texts are kept as they come (at most
-// ccmROOTONLY), and VPrSetRootOnly turns them into the moves of the root
-// position that the next search is held to, saying which it cannot take;
-// then forgets them. With none kept, or none legal, every move is searched.
-void VPrAddSearchMoves(CON* pcon, char** rgszMove, int cszMove);
-void VPrSetRootOnly(CON* pcon);
-void VPrForgetSearchMoves(CON* pcon);
-// The number of lines a search shows (MultiPV), from the next search on.
-void VPrSetLines(CON* pcon, int cpvl);
+// The numbers "go" takes, by their UCI names: a clock or a time (below zero:
+// a flag that has fallen, read as 0), the moves to go, the depth, the nodes
+// and the moves of a mate (each at least 1). The front end checks a UCI go
+// against them and passes on the good ones by name.
+enum : int { igoWTIME, igoBTIME, igoWINC, igoBINC, igoMOVESTOGO, igoMOVETIME, igoDEPTH, igoNODES,
+             igoMATE, cgoNUMBERS };
+extern const char* const rgszGoNumber[cgoNUMBERS];
+constexpr bool FGoTime(int igo) { return igo <= igoBINC || igo == igoMOVETIME; }
+
+// The limits of a search from the words of a "go" line after "go": "think",
+// "infinite" or "ponder", then NAME NUMBER pairs of rgszGoNumber's, then
+// "searchmoves" and the moves: the clocks and the increment of the side to
+// move (a search with only the other side's clock is timed, on a clock of
+// 0: it moves at once; one with neither clock nor time per move has no time
+// limit), the moves to go, the time per move, the depth, the nodes, the mate
+// and the root moves (the legal ones named; the others are said). A
+// node-limited search starts from an empty table, so that the same search
+// gives the same result every time.
+void VPrSetGoLimits(CON* pcon, char** argv, int argc);
 // The moves per period of a conventional control under which the budget
 // sees exactly cmovesToGo moves left in this game position; 0 when no
-// period the control can hold does.
+// period the control can hold does (the moves to go are then not taken).
 int CmovePeriodForMovesToGo(const CON* pcon, int cmovesToGo);
-void VPrThinkUci(CON* pcon, int smode, int tmUs, int tmThem);
+void VPrThinkUci(CON* pcon);
 void VPrStop(CON* pcon);
 int FPrUciPonderHit(CON* pcon);
-// A new table of cMb megabytes (2^20 bytes, held to 1 to cMbHASHMAX); when
-// that much cannot be had, the table as large as before. Top level only.
 inline constexpr int cbMEGABYTE = 1 << 20;
 inline constexpr int cMbHASHMAX = 512;  // the largest table the doubling sizes
-int FPrResizeHash(CON* pcon, int cMb);
-void VPrClearHash(CON* pcon);
-void VPrSetOwnBook(CON* pcon, int f);
 
-// prot_e, for xboard's settings dialog ("option" lines). fThinking: the
-// line came inside a search. Resigning is read only after a search, the
-// book only before one: both are set at once. A new table size, clearing
-// the tables, a new book file, and switching on a book that start-up did
-// not compile are made at once between searches and kept otherwise, until
-// VPrApplyKeptSettings. A book that cannot be compiled is reported as an
-// error ("book unchanged", "book stays off") and the book in use stays.
-void VPrSetResign(CON* pcon, int f);
-void VPrUseBook(CON* pcon, int f, int fThinking);
-void VPrBookFile(CON* pcon, const char* szFile, int fThinking);
-void VPrMemory(CON* pcon, int cMb, int fThinking);
-void VPrClearTables(CON* pcon, int fThinking);
-// The threads the search uses (1 and up, held to cthreadMAX), from the next
-// search on; kept during a search.
-void VPrSetThreads(CON* pcon, int cthread, int fThinking);
-// Makes the changes kept during a search, once it has ended: the engine loop
-// after each line, and the think driver before it ponders on its move.
+// prot_e: the settings ("option WORD VALUE", the value the rest of the line,
+// as the front end has checked it): "hash MB", "resign 0|1", "book 0|1",
+// "bookfile FILE", "clearhash", "multipv N", "analysemode 0|1",
+// "moveoverhead MS", "threads N". fThinking: the line came inside a search;
+// a setting the search reads only at its start or its end, or MultiPV,
+// takes effect at once, any other is kept until the search has ended. A new table is made
+// only when its size changes; a book that cannot be compiled is reported as
+// an error ("book unchanged", "book stays off") and the book in use stays.
+// Returns 0 for a word it does not know.
+int FPrSetting(CON* pcon, const char* szWord, const char* szValue, int fThinking);
+// Makes the changes kept during a search, in the order they came, once it
+// has ended (the engine loop after each line, and the think driver before
+// it ponders on its move); then switches on a book that had to be compiled.
 void VPrApplyKeptSettings(CON* pcon);
 
 struct STAT {  // status snapshot of a running search

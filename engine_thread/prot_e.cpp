@@ -24,8 +24,7 @@ int FPrPonderHit(CON* pcon, const char* szMove, int tmUs, int tmThem) {
     if (pcon->smode != smodePonder || std::strcmp(szMove, pcon->szPonder) != 0)
         return 0;
     pcon->smode = smodeThink;
-    pcon->tmUs = tmUs;
-    pcon->tmThem = tmThem;
+    VSetThinkLimits(pcon, tmUs, tmThem);
     VSetTime(pcon);
     return 1;
 }
@@ -82,6 +81,8 @@ int FPrStatus(CON* pcon, STAT* pstat) {
 // For a UCI interface
 
 namespace {
+
+int IArgOf(const char* sz) { return static_cast<int>(LReadNumber(sz)); }
 
 // The position being received: its set-up FEN, the moves announced and
 // those taken so far. fCompare: every move taken so far is the game
@@ -177,87 +178,88 @@ int CmovePeriodForMovesToGo(const CON* pcon, int cmovesToGo) {
     return 0;
 }
 
-void VPrSetGoLimits(CON* pcon, const GOLIMITS* plim, int* ptmUs, int* ptmThem) {
-    const bool fWhite = pcon->rgste[0].co == coWHITE;
-    const int tmUs = fWhite ? plim->tmWhite : plim->tmBlack;
-    const int tmThem = fWhite ? plim->tmBlack : plim->tmWhite;
-    const int tmInc = fWhite ? plim->tmIncWhite : plim->tmIncBlack;
-    if (plim->tmMove >= 0) {
-        VSetTimeControl(pcon, 1, plim->tmMove, 0);
-    } else if (tmUs >= 0) {
-        // The whole game and an increment, unless the moves to the next
-        // control are given: then a conventional control whose period ends
-        // after that many moves.
-        const int cmove = plim->cmovesToGo > 0 ? CmovePeriodForMovesToGo(pcon, plim->cmovesToGo) : 0;
-        VSetTimeControl(pcon, cmove, tmUs, tmInc < 0 ? 0 : tmInc);
-    } else if (tmThem >= 0) {
-        VSetTimeControl(pcon, 0, 0, 0);  // the other side's clock only: no time of our own
-    } else {
-        VSetNoTimeControl(pcon);
-    }
-    pcon->plyMax = plim->plyDepth > 0 ? plim->plyDepth : 0;
-    pcon->cnodeMax = plim->cnodes > 0 ? static_cast<std::uint64_t>(plim->cnodes) : 0;
-    pcon->cmoveMate = plim->cmoveMate > 0 ? plim->cmoveMate : 0;
-    if (pcon->cnodeMax != 0) {
-        VClearHashe();
-        seqSearch = 0;  // the table's ages as after start-up, too
-    }
-    *ptmUs = tmUs < 0 ? 0 : tmUs;
-    *ptmThem = tmThem < 0 ? 0 : tmThem;
-}
+const char* const rgszGoNumber[cgoNUMBERS] = {"wtime",    "btime", "winc",  "binc", "movestogo",
+                                              "movetime", "depth", "nodes", "mate"};
 
 namespace {
 
-// The texts of "go searchmoves", until the search takes them.
-char rgszSearchMove[ccmROOTONLY][8];
-int cszSearchMove;
-
-}  // namespace
-
-void VPrAddSearchMoves(CON*, char** rgszMove, int cszMove) {
-    for (int isz = 0; isz < cszMove && cszSearchMove < ccmROOTONLY; isz++)
-        std::snprintf(rgszSearchMove[cszSearchMove++], sizeof rgszSearchMove[0], "%s", rgszMove[isz]);
-}
-
-void VPrForgetSearchMoves(CON* pcon) {
-    pcon->ccmRootOnly = 0;
-    cszSearchMove = 0;
-}
-
-void VPrSetRootOnly(CON* pcon) {
-    pcon->ccmRootOnly = 0;
-    if (cszSearchMove == 0)
-        return;
-    // The legal moves named, in the list's order (each once, however often
-    // it is named), then the names that are no legal move.
+// The moves of "searchmoves" that are legal at the root, in the list's order
+// (each once, however often it is named); the names that are no legal move
+// are said. With none legal, every move is searched.
+void VSetRootOnly(CON* pcon, char** rgszMove, int cszMove) {
+    LIMITS& lim = pcon->lim;
     STE* psteRoot = &pcon->rgste[0];
     VGenLegalMoves(pcon, psteRoot);
-    bool rgfNamesMove[ccmROOTONLY] = {};
+    bool rgfNamesMove[cszTOKENS] = {};
     for (const CM* pcm = psteRoot->pcmFirst; pcm < (psteRoot + 1)->pcmFirst; pcm++) {
         char sz[8];
         VCmToSz(pcm, sz);
         bool fNamed = false;
-        for (int isz = 0; isz < cszSearchMove; isz++) {
-            if (std::strcmp(sz, rgszSearchMove[isz]) == 0)
+        for (int isz = 0; isz < cszMove; isz++) {
+            if (std::strcmp(sz, rgszMove[isz]) == 0)
                 fNamed = rgfNamesMove[isz] = true;
         }
         if (fNamed)
-            pcon->rgcmRootOnly[pcon->ccmRootOnly++] = *pcm;
+            lim.rgcmRootOnly[lim.ccmRootOnly++] = *pcm;
     }
-    for (int isz = 0; isz < cszSearchMove; isz++) {
+    for (int isz = 0; isz < cszMove; isz++) {
         if (!rgfNamesMove[isz])
-            VPrSendComment("go: searchmoves: %s is not a legal move here; ignored", rgszSearchMove[isz]);
+            VPrSendComment("go: searchmoves: %s is not a legal move here; ignored", rgszMove[isz]);
     }
-    if (pcon->ccmRootOnly == 0 && CcmOfSte(psteRoot) > 0)
+    if (lim.ccmRootOnly == 0 && CcmOfSte(psteRoot) > 0)
         VPrSendComment("go: searchmoves: none of them is legal here; every move is searched");
-    cszSearchMove = 0;
 }
 
-void VPrSetLines(CON* pcon, int cpvl) {
-    pcon->cpvlWanted = cpvl < 1 ? 1 : (cpvl > cpvlMAX ? cpvlMAX : cpvl);
+}  // namespace
+
+void VPrSetGoLimits(CON* pcon, char** argv, int argc) {
+    VResetLimits(pcon);
+    LIMITS& lim = pcon->lim;
+    lim.fInfinite = argc > 1 && std::strcmp(argv[1], "infinite") == 0;
+    lim.fPonder = argc > 1 && std::strcmp(argv[1], "ponder") == 0;
+    int rgval[cgoNUMBERS];
+    for (int& val : rgval)
+        val = -1;
+    int iarg = 2;
+    for (; iarg + 1 < argc && std::strcmp(argv[iarg], "searchmoves") != 0; iarg += 2) {
+        int igo = 0;
+        while (igo < cgoNUMBERS && std::strcmp(argv[iarg], rgszGoNumber[igo]) != 0)
+            igo++;
+        if (igo < cgoNUMBERS)
+            rgval[igo] = IArgOf(argv[iarg + 1]);
+    }
+    // The clocks of the side to move and of the other. A search with only
+    // the other side's clock is timed, with no time of its own: it moves at
+    // once. Moves to go make a conventional control of that many moves left
+    // where a period of one can leave them (CmovePeriodForMovesToGo).
+    const bool fWhite = pcon->rgste[0].co == coWHITE;
+    const int tmUs = rgval[fWhite ? igoWTIME : igoBTIME];
+    const int tmThem = rgval[fWhite ? igoBTIME : igoWTIME];
+    if (tmUs >= 0 || tmThem >= 0) {
+        lim.tmUs = tmUs < 0 ? 0 : tmUs;
+        lim.tmThem = tmThem < 0 ? 0 : tmThem;
+    }
+    if (tmUs >= 0) {
+        const int tmInc = rgval[fWhite ? igoWINC : igoBINC];
+        lim.tmInc = tmInc < 0 ? 0 : tmInc;
+        const int cmovesToGo = rgval[igoMOVESTOGO];
+        if (cmovesToGo > 0 && CmovePeriodForMovesToGo(pcon, cmovesToGo) > 0)
+            lim.cmovesToGo = cmovesToGo;
+    }
+    if (rgval[igoMOVETIME] >= 0)
+        lim.tmMove = rgval[igoMOVETIME];
+    lim.plyDepth = rgval[igoDEPTH] > 0 ? rgval[igoDEPTH] : 0;
+    lim.cnodes = rgval[igoNODES] > 0 ? static_cast<std::uint64_t>(rgval[igoNODES]) : 0;
+    lim.cmoveMate = rgval[igoMATE] > 0 ? rgval[igoMATE] : 0;
+    if (lim.cnodes != 0) {
+        VClearHashe();
+        seqSearch = 0;  // the table's ages as after start-up, too
+    }
+    if (iarg + 1 < argc)
+        VSetRootOnly(pcon, argv + iarg + 1, argc - iarg - 1);
 }
 
-void VPrThinkUci(CON* pcon, int smode, int tmUs, int tmThem) { VThinkUci(pcon, smode, tmUs, tmThem); }
+void VPrThinkUci(CON* pcon) { VThinkUci(pcon); }
 
 void VPrStop(CON* pcon) { pcon->fTimeout = 1; }
 
@@ -271,48 +273,48 @@ int FPrUciPonderHit(CON* pcon) {
     return 1;
 }
 
-int FPrResizeHash(CON* pcon, int cMb) {
-    if (cMb < 1)
-        cMb = 1;
-    if (cMb > cMbHASHMAX)
-        cMb = cMbHASHMAX;
+// ---------------------------------------------------------------------------
+// Settings: "option WORD VALUE"
+
+namespace {
+
+// A new table of cMb megabytes (held to 1 to cMbHASHMAX), unless the table
+// has the size it would make: xboard sends the same "memory" before every
+// game, and the table is kept then (a new game clears it all the same). When
+// that much cannot be had, the table as large as before.
+void VSetHash(CON* pcon, const char* szValue) {
+    int cMb = IArgOf(szValue);
+    cMb = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
+    if (FHasheOfBudget(cMb * cbMEGABYTE))
+        return;
     const std::int32_t cbOld = static_cast<std::int32_t>(CbucketHashe()) * cbBUCKET;
     if (FInitHashe(pcon, cMb * cbMEGABYTE))
-        return 1;
+        return;
     // The old table has been given back: one of its size can be had again.
     if (!FInitHashe(pcon, cbOld)) {
         VPrSendComment("no transposition table: ending");
         VExitProcess(1);
     }
-    return 0;
 }
 
-void VPrClearHash(CON*) {
-    VClearHashe();
+void VClearHash(CON*, const char*) { VClearHashe(); }
+
+// Switching the book on when no book has been compiled compiles the book
+// file first; that waits until the line that asked for it (or the search it
+// came in) is over, and the changes kept before it have been made.
+bool fBookOnWaits;
+
+void VSetBook(CON* pcon, const char* szValue) {
+    fBookOnWaits = false;
+    if (IArgOf(szValue) == 0)
+        pcon->fUseBook = 0;
+    else if (FBookCompiled())
+        pcon->fUseBook = 1;
+    else
+        fBookOnWaits = true;
 }
 
-void VPrSetOwnBook(CON* pcon, int f) { pcon->fUseBook = f; }
-
-// ---------------------------------------------------------------------------
-// The settings of xboard's settings dialog
-
-namespace {
-
-
-// The table and book changes that came during a search, made once it has
-// ended (engine thread only). cMb 0: no new size.
-struct KEPTSETTINGS {
-    int cMb;
-    int cthread;  // 0: no new number of search threads
-    bool fClearHash;
-    bool fBookFile;
-    char szBookFile[cchBOOKFILE];
-    bool fBookOn;
-};
-KEPTSETTINGS ksKept;
-
-// Switches the book on, compiling the book file first when no book has been
-// compiled; said so when it cannot, and the book stays off.
+// Said so when the book cannot be compiled; the book stays off.
 void VBookOn(CON* pcon) {
     if (!FBookCompiled() && !FRecompileBook(nullptr)) {
         VErrorWb("book stays off", SzBookFile());
@@ -321,80 +323,92 @@ void VBookOn(CON* pcon) {
     pcon->fUseBook = 1;
 }
 
-// A new table for "memory", unless the table has the size it would make:
-// xboard sends the same "memory" before every game, and the table is kept
-// then (a new game clears it all the same).
-void VResizeForMemory(CON* pcon, int cMb) {
-    const int cMbHeld = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
-    if (!FHasheOfBudget(cMbHeld * cbMEGABYTE))
-        FPrResizeHash(pcon, cMbHeld);
+// A book that cannot be compiled leaves the book in use as it was.
+void VSetBookFile(CON*, const char* szValue) {
+    if (!FRecompileBook(szValue))
+        VErrorWb("book unchanged", szValue);
 }
 
-void VBookFile(const char* szFile) {
-    if (!FRecompileBook(szFile))
-        VErrorWb("book unchanged", szFile);
+void VSetResign(CON* pcon, const char* szValue) { pcon->fResign = IArgOf(szValue); }
+
+// The number of lines a search shows, from the next search on.
+void VSetLines(CON* pcon, const char* szValue) {
+    const int cpvl = IArgOf(szValue);
+    pcon->cpvlWanted = cpvl < 1 ? 1 : (cpvl > cpvlMAX ? cpvlMAX : cpvl);
 }
+
+void VSetAnalyseMode(CON* pcon, const char* szValue) { pcon->fAnalyseMode = IArgOf(szValue) != 0; }
+
+void VSetMoveOverhead(CON* pcon, const char* szValue) {
+    const int tm = IArgOf(szValue);
+    pcon->tmMoveOverhead = tm < 0 ? 0 : tm;
+}
+
+// The threads the search uses, from the next search on.
+void VSetThreads(CON*, const char* szValue) { CthreadSetThreads(IArgOf(szValue)); }
+
+// The settings the engine takes, by the word of "option WORD VALUE": the
+// handler, given the value (the rest of the line), and whether the setting
+// is served in a search. One served takes effect at once: the flags a search
+// reads only at its start or its end, and the lines of MultiPV (a running
+// search keeps its own). Any other that comes during a search is kept and
+// made once the search has ended, in the order the lines came
+// (VPrApplyKeptSettings): no setting stops a search.
+struct ESETTING {
+    const char* szWord;
+    void (*pfn)(CON* pcon, const char* szValue);
+    int fInSearch;
+};
+
+const ESETTING rgeset[] = {
+    {"hash", VSetHash, 0},
+    {"resign", VSetResign, 1},
+    {"book", VSetBook, 1},
+    {"bookfile", VSetBookFile, 0},
+    {"clearhash", VClearHash, 0},
+    {"multipv", VSetLines, 1},
+    {"analysemode", VSetAnalyseMode, 1},
+    {"moveoverhead", VSetMoveOverhead, 1},
+    {"threads", VSetThreads, 0},
+};
+
+// The settings kept during a search, in the order they came.
+struct KEPT {
+    const ESETTING* peset;
+    char szValue[cchBOOKFILE];
+};
+constexpr int ckeptMAX = 32;
+KEPT rgkept[ckeptMAX];
+int ckept;
 
 }  // namespace
 
-void VPrSetResign(CON* pcon, int f) { pcon->fResign = f; }
-
-void VPrUseBook(CON* pcon, int f, int fThinking) {
-    if (!f) {
-        pcon->fUseBook = 0;
-        ksKept.fBookOn = false;
-    } else if (FBookCompiled()) {
-        pcon->fUseBook = 1;
-    } else if (fThinking) {
-        ksKept.fBookOn = true;
+int FPrSetting(CON* pcon, const char* szWord, const char* szValue, int fThinking) {
+    const ESETTING* peset = nullptr;
+    for (const ESETTING& eset : rgeset) {
+        if (std::strcmp(eset.szWord, szWord) == 0)
+            peset = &eset;
+    }
+    if (peset == nullptr)
+        return 0;
+    if (!fThinking || peset->fInSearch) {
+        peset->pfn(pcon, szValue);
+    } else if (ckept == ckeptMAX) {
+        VErrorWb("too many settings in one search; ignored", szWord);
     } else {
-        VBookOn(pcon);
+        rgkept[ckept].peset = peset;
+        std::snprintf(rgkept[ckept].szValue, sizeof rgkept[ckept].szValue, "%s", szValue);
+        ckept++;
     }
-}
-
-void VPrBookFile(CON*, const char* szFile, int fThinking) {
-    if (!fThinking) {
-        VBookFile(szFile);
-        return;
-    }
-    ksKept.fBookFile = true;
-    std::snprintf(ksKept.szBookFile, sizeof ksKept.szBookFile, "%s", szFile);
-}
-
-void VPrMemory(CON* pcon, int cMb, int fThinking) {
-    if (fThinking)
-        ksKept.cMb = cMb;
-    else
-        VResizeForMemory(pcon, cMb);
-}
-
-void VPrClearTables(CON* pcon, int fThinking) {
-    if (fThinking)
-        ksKept.fClearHash = true;
-    else
-        VPrClearHash(pcon);
-}
-
-void VPrSetThreads(CON*, int cthread, int fThinking) {
-    if (fThinking)
-        ksKept.cthread = cthread;
-    else
-        CthreadSetThreads(cthread);
+    return 1;
 }
 
 void VPrApplyKeptSettings(CON* pcon) {
-    if (ksKept.cMb == 0 && ksKept.cthread == 0 && !ksKept.fClearHash && !ksKept.fBookFile &&
-        !ksKept.fBookOn)
-        return;
-    if (ksKept.cthread > 0)
-        CthreadSetThreads(ksKept.cthread);
-    if (ksKept.cMb > 0)
-        VResizeForMemory(pcon, ksKept.cMb);
-    if (ksKept.fClearHash)
-        VPrClearHash(pcon);
-    if (ksKept.fBookFile)
-        VBookFile(ksKept.szBookFile);
-    if (ksKept.fBookOn)
+    for (int ikept = 0; ikept < ckept; ikept++)
+        rgkept[ikept].peset->pfn(pcon, rgkept[ikept].szValue);
+    ckept = 0;
+    if (fBookOnWaits) {
+        fBookOnWaits = false;
         VBookOn(pcon);
-    ksKept = KEPTSETTINGS{};
+    }
 }

@@ -10,6 +10,7 @@
 #include "engine_thread/ethread.h"
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
+#include "frontend/settings.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
 #include "search/search.h"
@@ -32,6 +33,7 @@ struct OPTIONS {
     int cbPawnHash;
     int cbBook;
     int fResign;
+    int cthread;
     int dmode;
     int fLowPriority;
     char szProfileFen[cchPROFILEFEN];
@@ -88,6 +90,10 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
                 return false;
             }
             break;
+        case 'c':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->cthread))
+                return false;
+            break;
         case 'd':
             if (sz[2] == 'f')
                 popt->dmode = dmodeFULL;
@@ -129,12 +135,8 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
     return true;
 }
 
-// Settings a UCI interface gave before start-up (-1: none), and what
-// start-up used in the end.
-int cbHashUci = -1;
-int fUseBookUci = -1;
 bool fStarted = false;
-STARTSETTINGS ssUsed;
+bool fBookLoaded = false;
 
 // The settings file's values, the defaults where it has none.
 void VReadSettings(OPTIONS* popt) {
@@ -144,13 +146,34 @@ void VReadSettings(OPTIONS* popt) {
     popt->cbPawnHash = IGetProfileInt("MaxPawnHash", cbPAWNHASHDEFAULT);
     popt->cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
     popt->fResign = IGetProfileInt("Resign", 1);
+    popt->cthread = IGetProfileInt("Threads", 1);
 }
 
-void VApplyUciSettings(OPTIONS* popt) {
-    if (cbHashUci >= 0)
-        popt->cbHash = cbHashUci;
-    if (fUseBookUci >= 0)
-        popt->fUseBook = fUseBookUci;
+// The values the interface set before start-up, over the settings file's
+// and the command line's.
+void VTakeSetValues(OPTIONS* popt) {
+    if (FSettingSet(isetHASH))
+        popt->cbHash = ISetting(isetHASH) * cbMEGABYTE;
+    if (FSettingSet(isetRESIGN))
+        popt->fResign = ISetting(isetRESIGN);
+    if (FSettingSet(isetBOOK))
+        popt->fUseBook = ISetting(isetBOOK);
+    if (FSettingSet(isetBOOKFILE))
+        std::snprintf(popt->szBookFile, sizeof popt->szBookFile, "%s", SzSetting(isetBOOKFILE));
+    if (FSettingSet(isetTHREADS))
+        popt->cthread = ISetting(isetTHREADS);
+}
+
+// Start-up's values as the settings show them: the table in megabytes (held
+// to the range of the Hash option), the flags as 0 or 1.
+void VGiveStartValues(const OPTIONS& opt) {
+    long long cMb = (static_cast<long long>(opt.cbHash) + cbMEGABYTE / 2) / cbMEGABYTE;
+    cMb = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
+    VSetStartValue(isetHASH, static_cast<int>(cMb));
+    VSetStartValue(isetRESIGN, opt.fResign != 0);
+    VSetStartValue(isetBOOK, opt.fUseBook != 0);
+    VSetStartText(isetBOOKFILE, opt.szBookFile);
+    VSetStartValue(isetTHREADS, opt.cthread < 1 ? 1 : (opt.cthread > cthreadMAX ? cthreadMAX : opt.cthread));
 }
 
 // "Profile for 10 sec", or with the fraction that was given: "0.5 sec".
@@ -175,6 +198,7 @@ void VUsage(int argc, char** argv) {
         "  -b<B>     | Override INI file \"UseBook\" with B",
         "  -bf<F>    | Override INI file \"BookFile\" with F",
         "  -bs<N>    | Override INI file \"MaxBook\" with N",
+        "  -c<N>     | Override INI file \"Threads\" with N",
         "  -dc       | Dump book in compact format (then exit)",
         "  -df       | Dump book in fuller format (then exit)",
         "  -hp<N>    | Override INI file \"MaxPawnHash\" with N",
@@ -187,25 +211,15 @@ void VUsage(int argc, char** argv) {
         VPrSendComment("%s", sz);
 }
 
-void VSetStartHash(int cbHash) { cbHashUci = cbHash; }
-
-void VSetStartBook(int fUseBook) { fUseBookUci = fUseBook; }
-
-void VGetStartSettings(STARTSETTINGS* pss) {
-    if (fStarted) {
-        *pss = ssUsed;
+void VGetStartValues() {
+    if (fStarted)
         return;
-    }
     static OPTIONS opt;  // the main thread's, before start-up
     VReadSettings(&opt);
-    VApplyUciSettings(&opt);
-    pss->cbHash = opt.cbHash;
-    pss->fUseBook = opt.fUseBook;
-    pss->fResign = opt.fResign;
-    std::snprintf(pss->szBookFile, sizeof pss->szBookFile, "%s", opt.szBookFile);
+    VGiveStartValues(opt);
 }
 
-int FBookLoaded() { return fStarted && ssUsed.fUseBook != 0; }
+int FBookLoaded() { return fBookLoaded ? 1 : 0; }
 
 CON* PconInitEngine(int argc, char** argv) {
     CON* pcon = &conMain;
@@ -218,7 +232,7 @@ CON* PconInitEngine(int argc, char** argv) {
         VUsage(argc, argv);
         return nullptr;
     }
-    VApplyUciSettings(&opt);
+    VTakeSetValues(&opt);
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
@@ -233,11 +247,10 @@ CON* PconInitEngine(int argc, char** argv) {
     VReserveBook(opt.szBookFile, opt.cbBook);
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
         return nullptr;
+    opt.cthread = CthreadSetThreads(opt.cthread);
     fStarted = true;
-    ssUsed.cbHash = opt.cbHash;
-    ssUsed.fUseBook = pcon->fUseBook;
-    ssUsed.fResign = pcon->fResign;
-    std::snprintf(ssUsed.szBookFile, sizeof ssUsed.szBookFile, "%s", opt.szBookFile);
+    fBookLoaded = pcon->fUseBook != 0;
+    VGiveStartValues(opt);
     VReseed();
     pcon->smode = smodeIdle;
     FInitCon(pcon, szSTARTFEN);

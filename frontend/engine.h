@@ -8,22 +8,10 @@
 
 void VUsage(int argc, char** argv);
 
-// Settings a UCI interface gives before the engine has started
-// ("setoption"): start-up applies them over the settings file and the
-// command-line options. cbHash in bytes.
-void VSetStartHash(int cbHash);
-void VSetStartBook(int fUseBook);
-
-// The settings start-up used, or, before it has run, those it would use:
-// the hash budget in bytes, the book setting, resigning and the book file
-// (for UCI's options and xboard's settings dialog).
-struct STARTSETTINGS {
-    int cbHash;
-    int fUseBook;
-    int fResign;
-    char szBookFile[cchBOOKFILE];
-};
-void VGetStartSettings(STARTSETTINGS* pss);
+// Gives the settings table (settings.h) the values start-up takes for the
+// settings it decides: before start-up has run, those it would take from the
+// settings file; afterwards it has given them itself.
+void VGetStartValues();
 
 // 1 when start-up compiled the book, which can then be switched on and off.
 int FBookLoaded();

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "frontend/winboard.h"
-#include "frontend/xboption.h"
+#include "frontend/settings.h"
 #include "position/position.h"
 
 std::atomic<int> fUci{0};
@@ -181,7 +181,7 @@ int FPrSendFeatures(int (*pfnAfterFirst)()) {
         VSendToWinboard("feature %s", rgszFeature[i]);
     char szName[64];
     VSendToWinboard("feature myname=\"%s\"", VPrMyName(szName, sizeof szName));
-    VSendOptionFeatures();
+    VSendXbFeatures();
     VSendToWinboard("feature done=1");
     return 1;
 }

@@ -42,8 +42,8 @@ void VErrorWb(const char* szMessage, const char* szArg);
 // ---------------------------------------------------------------------------
 // Reading lines (winboard.cpp)
 
-// Splits sz in place at spaces (only the space character separates; tabs and
-// carriage returns belong to tokens) and fills argv. A line of more than
+// Splits sz in place at spaces and tabs (any run of them separates; a
+// carriage return belongs to its token) and fills argv. A line of more than
 // cszTOKENS tokens keeps its first cszTOKENS tokens: the rest of the line is
 // ignored. Returns the number of tokens kept; 0 for an empty line.
 int CszVectorizeWb(char* sz, char** argv);
@@ -122,7 +122,7 @@ void VPrBanner();
 // Writes the feature lines of protover 2: "done=0" first, then calls
 // pfnAfterFirst (which starts the engine when it is not running; its start-up
 // work runs while the GUI waits for done=1), then the other features, the
-// engine name, "memory=1" and the settings of xboard's dialog (xboption.h),
+// engine name, the settings' features (settings.h: "memory=1" and the dialog),
 // and "done=1". Returns 0 without writing more when pfnAfterFirst fails,
 // else 1.
 int FPrSendFeatures(int (*pfnAfterFirst)());

@@ -9,12 +9,10 @@
 #include <cstring>
 
 #include "engine_thread/ethread.h"
-#include "frontend/engine.h"
+#include "frontend/settings.h"
 #include "frontend/winboard.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
-
-int fUciPonder;
 
 namespace {
 
@@ -25,45 +23,24 @@ constexpr int cszUCITOKENS = ccmGAME + 16;
 // Moves per engine line "moves ...": each of at most five characters and a
 // blank, so that a line fits the mailbox and its token array.
 constexpr int cmoveCHUNK = 128;
-static_assert(sizeof "searchmoves" + cmoveCHUNK * 6 < cchLINE && cmoveCHUNK + 1 <= cszTOKENS);
+static_assert(sizeof "moves" + cmoveCHUNK * 6 < cchLINE && cmoveCHUNK + 1 <= cszTOKENS);
 
 constexpr int cchOPTION = 64;  // an option's name or value
-constexpr int tmOVERHEADMAX = 5 * tmSECOND;  // the most Move Overhead takes
 
 // The engine thread has been told what a UCI session needs of it.
 bool fEngineSet;
 
-// Options the front end keeps: OwnBook as last set (-1: the start-up
-// setting), UCI_AnalyseMode, MultiPV, Move Overhead in milliseconds.
-int fUciOwnBook = -1;
-int fUciAnalyseMode;
-int cpvlUci = 1;
-int tmUciOverhead;
-
-void VSendBookSetting();
-
 // Starts the engine when it has not started, and turns its thinking output
-// on, which a UCI interface always reads; options given before the start
-// that the engine does not take at start-up follow.
+// on, which a UCI interface always reads (the options set before the start
+// are posted as the engine starts: FEnsureEngine).
 int FEnsureUciEngine() {
     if (!FEnsureEngine())
         return 0;
     if (!fEngineSet) {
         fEngineSet = true;
         VSendToEngine("post");
-        if (fUciAnalyseMode)
-            VSendBookSetting();
-        if (cpvlUci != 1)
-            VSendToEngine("multipv %d", cpvlUci);
     }
     return 1;
-}
-
-// A number as "go" and "setoption" take it: a sign and digits first.
-bool FNumberText(const char* sz) {
-    if (*sz == '-' || *sz == '+')
-        sz++;
-    return *sz >= '0' && *sz <= '9';
 }
 
 // A move in coordinates, "e2e4" or "e7e8q"; a capital promotion letter is
@@ -99,19 +76,9 @@ void VJoinTokens(char** argv, int iFirst, int iLim, char* sz, int cch) {
 // uci, isready, ucinewgame, stop, ponderhit, quit
 
 int FUciUci(char**, int) {
-    STARTSETTINGS ss;
-    VGetStartSettings(&ss);
-    long long cMb = (static_cast<long long>(ss.cbHash) + cbMEGABYTE / 2) / cbMEGABYTE;
-    cMb = cMb < 1 ? 1 : (cMb > cMbHASHMAX ? cMbHASHMAX : cMb);
     VSendToWinboard("id name %s", szENGINE_NAME);
     VSendToWinboard("id author the Tolvex developers");
-    VSendToWinboard("option name Hash type spin default %lld min 1 max %d", cMb, cMbHASHMAX);
-    VSendToWinboard("option name OwnBook type check default %s", ss.fUseBook ? "true" : "false");
-    VSendToWinboard("option name Ponder type check default false");
-    VSendToWinboard("option name Clear Hash type button");
-    VSendToWinboard("option name MultiPV type spin default 1 min 1 max %d", cpvlMAX);
-    VSendToWinboard("option name UCI_AnalyseMode type check default false");
-    VSendToWinboard("option name Move Overhead type spin default 0 min 0 max %d", tmOVERHEADMAX);
+    VSendUciOptions();
     VSendToWinboard("uciok");
     return 1;
 }
@@ -146,121 +113,8 @@ int FUciQuit(char**, int) { return 0; }
 int FUciIgnore(char**, int) { return 1; }  // debug, register
 
 // ---------------------------------------------------------------------------
-// setoption name <name> [value <value>]
-
-bool FBoolValue(const char* szName, const char* szValue, int* pf) {
-    if (FEqualNoCase(szValue, "true") || FEqualNoCase(szValue, "false")) {
-        *pf = FEqualNoCase(szValue, "true") ? 1 : 0;
-        return true;
-    }
-    VPrSendComment("setoption: %s takes true or false, not \"%s\"; ignored", szName, szValue);
-    return false;
-}
-
-void VOptionHash(const char* szValue) {
-    const long cMb = LReadNumber(szValue);
-    if (!FNumberText(szValue) || cMb < 1 || cMb > cMbHASHMAX) {
-        VPrSendComment("setoption: Hash takes megabytes from 1 to %d, not \"%s\"; ignored", cMbHASHMAX,
-                       szValue);
-        return;
-    }
-    if (!fEngineStarted) {
-        VSetStartHash(static_cast<int>(cMb) * cbMEGABYTE);
-        return;
-    }
-    if (FEnsureUciEngine())
-        VSendToEngine("hash %ld", cMb);
-}
-
-// The engine plays from its book while OwnBook is on and UCI_AnalyseMode
-// off. Engine started only.
-void VSendBookSetting() {
-    int fOwnBook = fUciOwnBook;
-    if (fOwnBook < 0) {
-        STARTSETTINGS ss;
-        VGetStartSettings(&ss);
-        fOwnBook = ss.fUseBook;
-    }
-    VSendToEngine("ownbook %d", fOwnBook && !fUciAnalyseMode && FBookLoaded() ? 1 : 0);
-}
-
-void VOptionOwnBook(const char* szValue) {
-    int f;
-    if (!FBoolValue("OwnBook", szValue, &f))
-        return;
-    if (!fEngineStarted) {
-        VSetStartBook(f);
-        fUciOwnBook = f;
-        return;
-    }
-    if (f && !FBookLoaded()) {
-        VPrSendComment("setoption: OwnBook: no book was loaded at start-up; it stays off");
-        return;
-    }
-    fUciOwnBook = f;
-    if (FEnsureUciEngine())
-        VSendBookSetting();
-}
-
-void VOptionAnalyseMode(const char* szValue) {
-    int f;
-    if (!FBoolValue("UCI_AnalyseMode", szValue, &f))
-        return;
-    fUciAnalyseMode = f;
-    if (fEngineStarted && FEnsureUciEngine())
-        VSendBookSetting();
-}
-
-// A number option's value from iMin to iMax; false, after saying so, when
-// it is not one.
-bool FSpinValue(const char* szName, const char* szValue, int iMin, int iMax, int* pi) {
-    const long l = LReadNumber(szValue);
-    if (!FNumberText(szValue) || l < iMin || l > iMax) {
-        VPrSendComment("setoption: %s takes a number from %d to %d, not \"%s\"; ignored", szName, iMin,
-                       iMax, szValue);
-        return false;
-    }
-    *pi = static_cast<int>(l);
-    return true;
-}
-
-void VOptionMultiPv(const char* szValue) {
-    if (!FSpinValue("MultiPV", szValue, 1, cpvlMAX, &cpvlUci))
-        return;
-    if (fEngineStarted && FEnsureUciEngine())
-        VSendToEngine("multipv %d", cpvlUci);
-}
-
-void VOptionMoveOverhead(const char* szValue) {
-    FSpinValue("Move Overhead", szValue, 0, tmOVERHEADMAX, &tmUciOverhead);
-}
-
-void VOptionPonder(const char* szValue) {
-    int f;
-    if (FBoolValue("Ponder", szValue, &f))
-        fUciPonder = f;
-}
-
-void VOptionClearHash(const char*) {
-    if (fEngineStarted && FEnsureUciEngine())  // a table not yet made is clear
-        VSendToEngine("clearhash");
-}
-
-struct UCIOPTION {
-    const char* szName;
-    void (*pfn)(const char* szValue);
-};
-
-const UCIOPTION rguciopt[] = {
-    {"Hash", VOptionHash},
-    {"OwnBook", VOptionOwnBook},
-    {"Ponder", VOptionPonder},
-    {"Clear Hash", VOptionClearHash},
-    {"MultiPV", VOptionMultiPv},
-    {"UCI_AnalyseMode", VOptionAnalyseMode},
-    {"Move Overhead", VOptionMoveOverhead},
-    {nullptr, nullptr},
-};
+// setoption name <name> [value <value>]: the option itself is the settings
+// table's (settings.cpp).
 
 int FUciSetoption(char** argv, int argc) {
     if (argc < 3 || std::strcmp(argv[1], "name") != 0) {
@@ -274,13 +128,7 @@ int FUciSetoption(char** argv, int argc) {
     char szValue[cchOPTION];
     VJoinTokens(argv, 2, iValue, szName, sizeof szName);
     VJoinTokens(argv, iValue + 1, argc, szValue, sizeof szValue);
-    for (const UCIOPTION* popt = rguciopt; popt->szName != nullptr; popt++) {
-        if (FEqualNoCase(popt->szName, szName)) {
-            popt->pfn(szValue);
-            return 1;
-        }
-    }
-    VPrSendComment("setoption: no option \"%s\"; ignored", szName);
+    VUciSetOption(szName, szValue);
     return 1;
 }
 
@@ -377,45 +225,86 @@ int FUciPosition(char** argv, int argc) {
 // go [wtime N] [btime N] [winc N] [binc N] [movestogo N] [movetime N]
 //    [depth N] [nodes N] [mate N] [infinite] [ponder] [searchmoves M ...]
 
-// The parameters that take a number, in the order the engine line has them.
-const char* const rgszGoValue[] = {"wtime", "btime",    "winc",  "binc", "movestogo",
-                                   "movetime", "depth", "nodes", "mate"};
-constexpr int cgovalue = sizeof rgszGoValue / sizeof rgszGoValue[0];
-enum : int { igoWTIME, igoBTIME, igoWINC, igoBINC, igoMOVESTOGO, igoMOVETIME, igoDEPTH, igoNODES, igoMATE };
+// Root moves a "go searchmoves" passes on, each once: the most that fit one
+// engine line with every limit (a move is at most five characters and a
+// blank). No position has more than 218 legal moves; a list of more names
+// some twice or names moves that are not legal.
+constexpr int cmoveSEARCHMAX = 128;
+static_assert(sizeof "go infinite" + cgoNUMBERS * sizeof " movestogo -2147483648" + sizeof " searchmoves" +
+                  cmoveSEARCHMAX * 6 < cchLINE);
+static_assert(2 + 2 * cgoNUMBERS + 1 + cmoveSEARCHMAX <= cszTOKENS);
 
-// Takes the number of parameter igo; returns 0 when it is refused. Clocks
-// and times below zero (a flag that has fallen) are 0; the moves to go, the
-// depth, the nodes and the moves to mate must be at least 1.
+// Takes the number of parameter igo; returns false when it is refused.
+// Clocks and times below zero (a flag that has fallen) are 0; the moves to
+// go, the depth, the nodes and the moves to mate must be at least 1.
 bool FGoValue(int igo, const char* szValue, int* rgval) {
     const long l = LReadNumber(szValue);
-    if (igo >= igoMOVESTOGO && igo != igoMOVETIME && l < 1) {
-        VPrSendComment("go: %s must be at least 1, not %ld; ignored", rgszGoValue[igo], l);
+    if (!FGoTime(igo) && l < 1) {
+        VPrSendComment("go: %s must be at least 1, not %ld; ignored", rgszGoNumber[igo], l);
         return false;
     }
     rgval[igo] = l < 0 ? 0 : static_cast<int>(l);
     return true;
 }
 
-// The time the interface's own overhead takes, kept back from a clock or a
-// time per move; a time not given stays not given.
-int TmLessOverhead(int tm) {
-    if (tm < 0)
-        return tm;
-    return tm > tmUciOverhead ? tm - tmUciOverhead : 0;
+// The root moves of "searchmoves": the words after it that are moves, each
+// taken once, at most cmoveSEARCHMAX. Leaves *piarg at the last word read.
+int CmoveSearchMoves(char** argv, int argc, int* piarg, const char** rgszMove) {
+    int cmove = 0;
+    int iarg = *piarg;
+    for (; iarg + 1 < argc && FMoveText(argv[iarg + 1]); iarg++) {
+        bool fTaken = false;
+        for (int imove = 0; imove < cmove && !fTaken; imove++)
+            fTaken = std::strcmp(rgszMove[imove], argv[iarg + 1]) == 0;
+        if (fTaken)
+            continue;
+        if (cmove == cmoveSEARCHMAX) {
+            VPrSendComment("go: searchmoves: more than %d moves; the rest are ignored", cmoveSEARCHMAX);
+            while (iarg + 1 < argc && FMoveText(argv[iarg + 1]))
+                iarg++;
+            break;
+        }
+        rgszMove[cmove++] = argv[iarg + 1];
+    }
+    *piarg = iarg;
+    if (cmove == 0)
+        VPrSendComment("go: searchmoves without a move; ignored");
+    return cmove;
+}
+
+// The engine line of a "go": "go MODE", then each limit given by its name
+// and number, then "searchmoves" and the root moves.
+void VSendGo(const char* szMode, const int* rgval, const char* const* rgszMove, int cmove) {
+    char szLine[cchLINE];
+    int cch = std::snprintf(szLine, sizeof szLine, "go %s", szMode);
+    for (int igo = 0; igo < cgoNUMBERS; igo++) {
+        if (rgval[igo] >= 0)
+            cch += std::snprintf(szLine + cch, sizeof szLine - static_cast<std::size_t>(cch), " %s %d",
+                                 rgszGoNumber[igo], rgval[igo]);
+    }
+    if (cmove > 0)
+        cch += std::snprintf(szLine + cch, sizeof szLine - static_cast<std::size_t>(cch), " searchmoves");
+    for (int imove = 0; imove < cmove; imove++)
+        cch += std::snprintf(szLine + cch, sizeof szLine - static_cast<std::size_t>(cch), " %s", rgszMove[imove]);
+    VSendToEngine("%s", szLine);
 }
 
 int FUciGo(char** argv, int argc) {
-    int rgval[cgovalue] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int rgval[cgoNUMBERS];
+    for (int& val : rgval)
+        val = -1;
     bool fInfinite = false;
     bool fPonder = false;
-    int iargMoves = argc;  // the moves of "searchmoves"
+    bool fAsked = false;  // a limit was asked for, taken or not
+    const char* rgszMove[cmoveSEARCHMAX];
     int cmoveSearch = 0;
     for (int iarg = 1; iarg < argc; iarg++) {
         int igo = 0;
-        while (igo < cgovalue && std::strcmp(argv[iarg], rgszGoValue[igo]) != 0)
+        while (igo < cgoNUMBERS && std::strcmp(argv[iarg], rgszGoNumber[igo]) != 0)
             igo++;
-        if (igo < cgovalue) {
-            if (iarg + 1 < argc && FNumberText(argv[iarg + 1]))
+        fAsked = fAsked || igo < cgoNUMBERS;
+        if (igo < cgoNUMBERS) {
+            if (iarg + 1 < argc && FUciNumberText(argv[iarg + 1]))
                 FGoValue(igo, argv[++iarg], rgval);
             else
                 VPrSendComment("go: %s needs a number; ignored", argv[iarg]);
@@ -424,27 +313,25 @@ int FUciGo(char** argv, int argc) {
         } else if (std::strcmp(argv[iarg], "ponder") == 0) {
             fPonder = true;
         } else if (std::strcmp(argv[iarg], "searchmoves") == 0) {
-            // The moves run to the next word that is not one.
-            iargMoves = iarg + 1;
-            while (iarg + 1 < argc && FMoveText(argv[iarg + 1]))
-                iarg++;
-            cmoveSearch = iarg + 1 - iargMoves;
-            if (cmoveSearch == 0)
-                VPrSendComment("go: searchmoves without a move; ignored");
+            cmoveSearch = CmoveSearchMoves(argv, argc, &iarg, rgszMove);  // the last list counts
         } else {
             VPrSendComment("go: unknown parameter \"%s\"; ignored", argv[iarg]);
+            fAsked = true;
         }
     }
-    // With no limit at all, "go" searches until "stop", as "go infinite".
+    // A bare "go" (root moves at most) searches until "stop", as "go
+    // infinite"; one that asked for limits and had none that ends a search
+    // taken searches to depth 1, as "go depth 1": it asked for no endless
+    // search.
     bool fLimited = false;
     for (int igo : {igoWTIME, igoBTIME, igoMOVETIME, igoDEPTH, igoNODES, igoMATE})
         fLimited = fLimited || rgval[igo] >= 0;
-    const char* szMode = fPonder ? "ponder" : (fInfinite || !fLimited ? "infinite" : "think");
-    if (cmoveSearch > 0)
-        VSendMoves("searchmoves", argv + iargMoves, cmoveSearch);
-    VSendToEngine("go %s %d %d %d %d %d %d %d %d %d", szMode, TmLessOverhead(rgval[igoWTIME]),
-                  TmLessOverhead(rgval[igoBTIME]), rgval[igoWINC], rgval[igoBINC], rgval[igoMOVESTOGO],
-                  TmLessOverhead(rgval[igoMOVETIME]), rgval[igoDEPTH], rgval[igoNODES], rgval[igoMATE]);
+    if (!fLimited && fAsked && !fInfinite && !fPonder) {
+        VPrSendComment("go: no limit taken; searching to depth 1");
+        rgval[igoDEPTH] = 1;
+        fLimited = true;
+    }
+    VSendGo(fPonder ? "ponder" : (fInfinite || !fLimited ? "infinite" : "think"), rgval, rgszMove, cmoveSearch);
     return 1;
 }
 
@@ -517,20 +404,19 @@ int FRefuseLine(char** argv, int argc) {
 
 }  // namespace
 
+bool FUciNumberText(const char* sz) {
+    if (*sz == '-' || *sz == '+')
+        sz++;
+    return *sz >= '0' && *sz <= '9';
+}
+
 int FUciFirstLine(const char* szLine) {
     szLine += std::strspn(szLine, " \t");
     return std::strncmp(szLine, "uci", 3) == 0 &&
            (szLine[3] == '\0' || szLine[3] == ' ' || szLine[3] == '\t');
 }
 
-void VInitUciState() {
-    fEngineSet = false;
-    fUciPonder = 0;
-    fUciOwnBook = -1;
-    fUciAnalyseMode = 0;
-    cpvlUci = 1;
-    tmUciOverhead = 0;
-}
+void VInitUciState() { fEngineSet = false; }
 
 int FHandleUciLine(const char* szLine) {
     // Main thread only; static, for the size of a whole game's position.

@@ -17,9 +17,8 @@ int FUciFirstLine(const char* szLine);
 // The UCI front end's own state, as at the start of a session.
 void VInitUciState();
 
-// The "Ponder" option. The interface drives pondering ("go ponder",
-// "ponderhit"), so the engine only keeps the value.
-extern int fUciPonder;
+// A number as "go" and "setoption" take it: a sign and a digit first.
+bool FUciNumberText(const char* sz);
 
 // One UCI line, without its newline: the command is looked up, unknown
 // words before it skipped, and its handler run. Returns 0 when the session

@@ -10,8 +10,8 @@
 
 #include "engine_thread/ethread.h"
 #include "frontend/prot_i.h"
+#include "frontend/settings.h"
 #include "frontend/uci.h"
-#include "frontend/xboption.h"
 #include "platform/winlayer.h"
 #include "position/position.h"
 
@@ -77,14 +77,15 @@ void VAssertFailedW(const char* szFile, int iLine) {
 int CszVectorizeWb(char* sz, char** argv) { return CszVectorize(sz, argv, cszTOKENS); }
 
 int CszVectorize(char* sz, char** argv, int cszMax) {
+    auto FBlankWb = [](char ch) { return ch == ' ' || ch == '\t'; };
     int csz = 0;
     for (;;) {
-        while (*sz == ' ')
+        while (FBlankWb(*sz))
             sz++;
         if (*sz == '\0' || csz == cszMax)
             return csz;
         argv[csz++] = sz;
-        while (*sz != ' ' && *sz != '\0')
+        while (!FBlankWb(*sz) && *sz != '\0')
             sz++;
         if (*sz == '\0')
             return csz;
@@ -175,6 +176,7 @@ int FEnsureEngine() {
     if (!FInitEngineThread(0, nullptr))
         return 0;
     fEngineStarted = 1;
+    VPostSetValues();
     return 1;
 }
 
@@ -541,19 +543,21 @@ static int FCmdIcs(const char* szLine, char** argv, int argc) {
     return FCmdWholeLine(szLine, argv, argc);
 }
 
-// "option NAME=VALUE" (a name may hold blanks) and "memory N": the settings
-// of xboard's Engine Settings dialog (xboption.cpp).
+// "option NAME=VALUE" (a name may hold blanks): the settings of xboard's
+// Engine Settings dialog, and a setting's own command ("memory N"): the
+// settings table's (settings.cpp).
 static int FCmdOption(const char* szLine, char**, int argc) {
     Assert(argc >= 2);
-    // A new number of lines shows in the analysis at once: it starts again.
-    if (VXbOption(szLine) && fAnalyze)
+    // A change that shows in the analysis at once (a new number of lines)
+    // starts it again.
+    if (FXbOption(szLine) && fAnalyze)
         VSendToEngine("analyze");
     return 1;
 }
 
-static int FCmdMemory(const char* szLine, char** argv, int argc) {
+static int FCmdSetting(const char* szLine, char** argv, int argc) {
     Assert(argc == 2);
-    VXbMemory(szLine, argv[1]);
+    VXbSettingCommand(szLine, argv[0], argv[1]);
     return 1;
 }
 
@@ -619,10 +623,12 @@ static const WBCMD rgwbcmd[] = {
     {"resume", 1, 0, 256, FCmdUnimplemented},
     {"ics", 1, 2, 2, FCmdIcs},
     {"option", 1, 2, 256, FCmdOption},
-    {"memory", 1, 2, 2, FCmdMemory},
     {nullptr, 0, 0, 0, nullptr},
 };
-static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 46 + 1);
+static_assert(sizeof rgwbcmd / sizeof rgwbcmd[0] == 45 + 1);
+
+// The row of every command of a setting ("memory N"; FXbSettingCommand).
+static const WBCMD wbcmdSetting = {"", 1, 2, 2, FCmdSetting};
 
 // ---------------------------------------------------------------------------
 // The input loop
@@ -635,7 +641,7 @@ void VInitWinboardState() {
     fEngineStarted = 0;
     tmMyTime = tmCLOCKSTART;
     tmOppTime = tmCLOCKSTART;
-    VInitXbOptions();
+    VInitSettings();
 }
 
 // A bare coordinate move: second and fourth characters are digits.
@@ -669,6 +675,8 @@ int FHandleWbLine(const char* szLine) {
     const WBCMD* pwbcmd = rgwbcmd;
     while (pwbcmd->sz && std::strcmp(pwbcmd->sz, argv[0]) != 0)
         pwbcmd++;
+    if (!pwbcmd->sz && FXbSettingCommand(argv[0]))
+        pwbcmd = &wbcmdSetting;
     if (!pwbcmd->sz) {
         if (!(fEditMode && FEditCmd(argv, argc)))
             VErrorWb("Unknown command", argv[0]);
@@ -698,7 +706,7 @@ void VReadFromWinboard() {
             VReadFromUci(szLine);
             return;
         }
-        fFirstCommand = fFirstCommand && szLine[std::strspn(szLine, " ")] == '\0';
+        fFirstCommand = fFirstCommand && szLine[std::strspn(szLine, " \t")] == '\0';
         if (!FHandleWbLine(szLine))
             return;
     }

@@ -10,9 +10,9 @@
 //   - Output lines are handed to JavaScript whole, one call a line.
 //   - The settings file and the book are files of the bundled file system.
 //   - The large tables come from the heap, which grows for them.
-// The rest (clock, thread, events, generator) is winlayer.cpp's, unchanged.
-#ifdef __EMSCRIPTEN__
-
+// The rest (clock, thread, events, generator, the output lock and the exit's
+// order) is winlayer.cpp's, shared with the system's build; the build takes
+// this file in place of posixlayer.cpp (platform/CMakeLists.txt).
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
+#include "platform/layer.h"
 #include "platform/readline.h"
 #include "platform/winlayer.h"
 
@@ -145,30 +145,11 @@ void VZeroAgain(void* pv, std::size_t cb) {
 // ---------------------------------------------------------------------------
 // Output and exit
 
-namespace {
-
-// Never destroyed: the engine thread may write while the process ends.
-std::mutex& MtxOut() {
-    static std::mutex* pmtx = new std::mutex;
-    return *pmtx;
-}
-
-}  // namespace
-
 // The line goes to JavaScript's Module.tolvexWrite (web/tolvex-pre.js) on its
 // own thread; the caller waits until it is taken, so that lines keep their
 // order between the two threads, as one write each does on a system.
-void VWriteStdout(const char* sz, int cch) {
-    if (cch <= 0)
-        return;
-    std::lock_guard lk(MtxOut());
+void VPutLineLocked(const char* sz, int cch) {
     MAIN_THREAD_EM_ASM({ Module["tolvexWrite"]($0, $1); }, sz, cch);
 }
 
-void VExitProcess(int iStatus) {
-    MtxOut().lock();  // held to the end: no line of the other thread is cut
-    std::fflush(stdout);
-    emscripten_force_exit(iStatus);
-}
-
-#endif  // __EMSCRIPTEN__
+void VEndProcessNow(int iStatus) { emscripten_force_exit(iStatus); }

@@ -1,11 +1,13 @@
-// winlayer.cpp: the operating-system services of the engine on POSIX (Linux):
-// the tick counter, thread priority, the random generator and its seed, the
-// settings file, the memory of the large tables, the extra thread, the
-// console streams and process exit.
+// winlayer.cpp: the operating-system services of the engine that every build
+// shares: the tick counter, thread priority, the random generator and its
+// seed, the settings file's lookups, the extra thread, the output lock and
+// process exit. What differs between a system and the browser (standard
+// input, where the settings file is, the tables' memory, how a line leaves
+// and how the process ends) is in posixlayer.cpp or weblayer.cpp, of which
+// the build takes one (platform/CMakeLists.txt).
 #include "platform/winlayer.h"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/layer.h"
 #include "platform/readline.h"
 
 TM TmNow() {
@@ -76,14 +79,9 @@ void VReseed() {
 // ---------------------------------------------------------------------------
 // Reading lines
 
-// Reads one line of pfile (FReadLineWith tells how).
-static bool FReadLineFrom(std::FILE* pfile, char* szBuf, int cchBuf) {
+bool FReadLineFrom(std::FILE* pfile, char* szBuf, int cchBuf) {
     return FReadLineWith([pfile] { return std::getc(pfile); }, szBuf, cchBuf);
 }
-
-#ifndef __EMSCRIPTEN__  // the browser build reads its pipe from JavaScript (weblayer.cpp)
-bool FReadStdinLine(char* szBuf, int cchBuf) { return FReadLineFrom(stdin, szBuf, cchBuf); }
-#endif
 
 // ---------------------------------------------------------------------------
 // Settings file
@@ -168,31 +166,6 @@ int ILeadingInt(const char* sz) {
     return ll > INT_MAX ? INT_MAX : static_cast<int>(ll);
 }
 
-#ifndef __EMSCRIPTEN__  // the browser build's settings are a bundled file (weblayer.cpp)
-void VGetIniFile(char* szPath, int cchPath) {
-    if (cchPath <= 0)
-        return;
-    constexpr char szININAME[] = "tolvex.ini";
-    char szExe[4096];
-    const ssize_t cch = readlink("/proc/self/exe", szExe, sizeof szExe - 1);
-    if (cch <= 0 || cch >= static_cast<ssize_t>(sizeof szExe - 1)) {
-        // The executable cannot be located: look in the current directory.
-        std::snprintf(szPath, static_cast<std::size_t>(cchPath), "%s", szININAME);
-        return;
-    }
-    szExe[cch] = '\0';
-    char* pchSlash = std::strrchr(szExe, '/');
-    if (!pchSlash) {
-        std::snprintf(szPath, static_cast<std::size_t>(cchPath), "%s", szININAME);
-        return;
-    }
-    pchSlash[1] = '\0';
-    const int cchOut = std::snprintf(szPath, static_cast<std::size_t>(cchPath), "%s%s", szExe, szININAME);
-    if (cchOut < 0 || cchOut >= cchPath)
-        szPath[0] = '\0';  // a cut path would name another file: find nothing
-}
-#endif
-
 int IGetProfileIntFile(const char* szFile, const char* szKey, int iDefault) {
     char szValue[cchVALUE];
     if (!FFindSetting(szFile, szKey, szValue))
@@ -223,35 +196,7 @@ void VGetProfileSz(const char* szKey, const char* szDefault, char* szOut, int cc
 }
 
 // ---------------------------------------------------------------------------
-// Memory of the large tables
-
-#ifndef __EMSCRIPTEN__  // the browser build takes them from its heap (weblayer.cpp), and clears them itself
-void* PvAllocZeroed(std::size_t cb, bool fRandomAccess) {
-    void* pv = mmap(nullptr, cb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pv == MAP_FAILED)
-        return nullptr;
-#ifdef MADV_HUGEPAGE
-    // Only advice: where the system has no large pages the table works as it is.
-    if (fRandomAccess)
-        madvise(pv, cb, MADV_HUGEPAGE);
-#endif
-    return pv;
-}
-
-void VFreeZeroed(void* pv, std::size_t cb) {
-    if (pv != nullptr)
-        munmap(pv, cb);
-}
-
-void VZeroAgain(void* pv, std::size_t cb) {
-    if (pv == nullptr)
-        return;
-    // A private anonymous mapping reads as zeros again once its pages have
-    // been given back; should the system refuse, the block is cleared here.
-    if (madvise(pv, cb, MADV_DONTNEED) != 0)
-        std::memset(pv, 0, cb);
-}
-#endif
+// The size of the large tables
 
 std::uint32_t CentryOfBudget(std::int32_t cbMax, std::uint64_t cbEntry, std::uint32_t centryMax,
                              bool* pfCut) {
@@ -275,7 +220,6 @@ bool FStartThread(void (*pfn)(void*), void* pv) {
     return true;
 }
 
-#ifndef __EMSCRIPTEN__  // the browser build hands its lines to JavaScript (weblayer.cpp)
 // The output lock is never destroyed: the engine thread may write while the
 // process ends.
 static std::mutex& MtxOut() {
@@ -287,20 +231,16 @@ void VWriteStdout(const char* sz, int cch) {
     if (cch <= 0)
         return;
     std::lock_guard lk(MtxOut());
-    std::fwrite(sz, 1, static_cast<std::size_t>(cch), stdout);
-    std::fflush(stdout);
+    VPutLineLocked(sz, cch);
 }
-#endif
 
 void VInitProcess() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGINT, SIG_IGN);
 }
 
-#ifndef __EMSCRIPTEN__  // (weblayer.cpp)
 void VExitProcess(int iStatus) {
     MtxOut().lock();  // held to the end: no line of the other thread is cut
     std::fflush(stdout);
-    std::_Exit(iStatus);
+    VEndProcessNow(iStatus);
 }
-#endif

@@ -212,9 +212,8 @@ struct GAME {  // the game record
 enum : int { smodeThink = 0, smodeAnalyze = 1, smodePonder = 2, smodeIdle = 3 };
 // Kinds of principal-variation report.
 enum : int { pvkPV = 0, pvkHIGH = 1, pvkLOW = 2 };
-// Kinds of time control; tckNONE: a search with no clock at all (a UCI
-// "go depth" alone), whose first iteration has a fallback budget.
-enum : int { tckFIXED = 0, tckCONV = 1, tckINC = 2, tckNONE = 3 };
+// Kinds of the time control of "level" and "st" (xboard's, for a game).
+enum : int { tckFIXED = 0, tckCONV = 1, tckINC = 2 };
 
 // One line of a search that shows several (MultiPV): its score and
 // variation at the last depth it was searched to.
@@ -225,6 +224,30 @@ struct PVL {
 };
 inline constexpr int cpvlMAX = 32;      // the most lines a search shows
 inline constexpr int ccmROOTONLY = 256;  // more than any position's legal moves
+
+// A time a search was not given.
+inline constexpr std::int32_t tmNONE = -1;
+
+// The limits of one search: all that its interface asked of it, set whole
+// before each search (from "go" under UCI; under xboard by the think driver
+// from the time control of "level" or "st", the depth of "sd" and the
+// think's clocks), and read by the time budget and the search. Times in
+// milliseconds; a count of 0 is no limit.
+struct LIMITS {
+    std::int32_t tmUs;        // the side to move's clock; tmNONE: no clock, no time limit
+    std::int32_t tmThem;      // the other side's (the draw and resignation decisions read it)
+    std::int32_t tmInc;       // the side to move's increment
+    std::int32_t cmovesToGo;  // moves to the next control (0: the clock is for the game)
+    std::int32_t tmMove;      // a time per move; tmNONE: none
+    std::int32_t tmOverhead;  // Move Overhead, kept back from the clock and the time per move
+    std::int32_t plyDepth;    // iterations
+    std::int32_t cmoveMate;   // the moves of a mate that ends the search
+    std::uint64_t cnodes;     // nodes
+    std::int32_t fInfinite;   // until "stop" ("go infinite")
+    std::int32_t fPonder;     // until "ponderhit" or "stop" ("go ponder")
+    std::int32_t ccmRootOnly; // the root moves to search (none given: all of them)
+    std::array<CM, ccmROOTONLY> rgcmRootOnly;
+};
 
 // The engine context. The engine thread's is one static block (conMain);
 // each helper thread of the search has one of its own (search/smp.cpp), of
@@ -258,14 +281,14 @@ struct CON {
     std::int32_t icmRoot;
     char szCmRoot[16];
     std::int32_t plyIter;
-    std::int32_t tmUs;
-    std::int32_t tmThem;
     TM tmStart;
     TM tmEnd;
     TM tmExtra;
     VAL valLast;
     std::int32_t pvkLast;
     GAME game;
+    // xboard's time control ("level", "st") and depth ("sd"), for the whole
+    // game: the think driver takes each think's limits from them.
     std::int32_t tck;
     std::int32_t cmoveTc;
     std::int32_t tmTc;
@@ -275,21 +298,22 @@ struct CON {
     std::int32_t fUseBook;
     std::int32_t fResign;
     std::int32_t fDrawOffered;
-    // What a UCI "go" (and MultiPV in an analysis) asks of the search beyond
-    // the clock: the lines wanted (0 or 1: one) and those this pass shows,
-    // the line being searched (from 0), a node limit (0: none), the moves
-    // of a mate to look for (0: none), and the only root moves to search
-    // (none given: all of them).
+    // UCI_AnalyseMode: the interface analyses, no book move; Move Overhead
+    // in milliseconds, which each search's limits take.
+    std::int32_t fAnalyseMode;
+    std::int32_t tmMoveOverhead;
+    // The lines a search shows (MultiPV): those wanted (0 or 1: one), those
+    // this pass shows, and the line being searched (from 0).
     std::int32_t cpvlWanted;
     std::int32_t cpvl;
     std::int32_t ipvl;
-    std::uint64_t cnodeMax;
-    std::int32_t cmoveMate;
-    std::int32_t ccmRootOnly;
-    std::array<CM, ccmROOTONLY> rgcmRootOnly;
+    LIMITS lim;
     // When the search next reports its progress under UCI.
     TM tmProgress;
     std::array<PVL, cpvlMAX> rgpvl;
+    // With several lines, the one written first at the last depth completed
+    // (the think driver's).
+    PVL pvlShown;
     // The search thread this context belongs to: 0 for the engine thread's
     // own (the main search), 1 and up for a helper thread's.
     std::int32_t ithread;

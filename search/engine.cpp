@@ -50,76 +50,111 @@ std::uint32_t CmoveMadeInPeriod(const CON* pcon, std::uint32_t cmovePeriod) {
     return cmoveMade % cmovePeriod;
 }
 
-void VSetNoTimeControl(CON* pcon) {
-    pcon->tck = tckNONE;
-    pcon->cmoveTc = 0;
-    pcon->tmTc = 0;
-    pcon->tmInc = 0;
+void VResetLimits(CON* pcon) {
+    pcon->lim = LIMITS{.tmUs = tmNONE, .tmThem = 0, .tmInc = 0, .cmovesToGo = 0, .tmMove = tmNONE,
+                       .tmOverhead = pcon->tmMoveOverhead, .plyDepth = 0, .cmoveMate = 0, .cnodes = 0,
+                       .fInfinite = 0, .fPonder = 0, .ccmRootOnly = 0, .rgcmRootOnly = {}};
 }
 
-// The budget: a target end time and a reserve the search may add while the
-// root is unsettled; together never more than half the clock.
-void VSetTime(CON* pcon) {
-    // A clock that has run below zero (the interface may report one) has no
-    // time left; read as unsigned it would be a budget of weeks. A clock of
-    // more than a week is read as a week.
-    const std::uint32_t tmClock = static_cast<std::uint32_t>(TmInControl(pcon->tmUs));
-    std::uint32_t tmTarget;
-    switch (pcon->tck) {
-    case tckFIXED: {
-        // The time per move is the most the interface allows: stop a tenth
-        // short of it (at most a second), so that the unwinding, the move line
-        // and the pipe to the interface fit before its clock runs out.
-        const std::uint32_t tmMove = static_cast<std::uint32_t>(pcon->tmTc);
-        const std::uint32_t tmTenth = tmMove / 10;
-        const std::uint32_t tmMargin = tmTenth < tmFIXEDMARGINMAX ? tmTenth : tmFIXEDMARGINMAX;
-        pcon->tmEnd = pcon->tmStart + (tmMove - tmMargin);
-        pcon->tmExtra = 0;
-        return;
+void VSetThinkLimits(CON* pcon, int tmUs, int tmThem) {
+    VResetLimits(pcon);
+    LIMITS& lim = pcon->lim;
+    lim.tmUs = tmUs < 0 ? 0 : tmUs;  // a flag that has fallen: nothing left
+    lim.tmThem = tmThem;
+    lim.tmInc = pcon->tmInc;
+    if (pcon->tck == tckFIXED) {
+        lim.tmMove = pcon->tmTc;  // the time per move is the whole control: no clock
+        lim.tmUs = tmNONE;
+    } else if (pcon->tck == tckCONV) {
+        const std::uint32_t cmovePeriod = static_cast<std::uint32_t>(pcon->cmoveTc);
+        lim.cmovesToGo = static_cast<std::int32_t>(cmovePeriod - CmoveMadeInPeriod(pcon, cmovePeriod));
     }
-    case tckINC: {
-        const std::uint32_t tmInc = static_cast<std::uint32_t>(pcon->tmInc);
-        if (tmInc > 0) {
-            const std::uint32_t tmK =
-                tmInc + tmINCCUSHION > 6 * tmInc ? tmInc + tmINCCUSHION : 6 * tmInc;
-            if (tmClock >= tmK)
-                tmTarget = tmInc + (tmClock - tmK) / 20;
-            else
-                tmTarget = tmInc - (tmK - tmClock) / 10;
-            if (static_cast<std::int32_t>(tmTarget) < static_cast<std::int32_t>(tmInc / 2))
-                tmTarget = tmInc / 2;
-        } else if (tmClock >= tmCLOCKLONG) {
-            tmTarget = tmClock / 30;
-        } else if (tmClock > tmCLOCKSHORT) {
-            tmTarget = tmClock / 40;
-        } else {
-            tmTarget = tmClock / 60;
-        }
-        break;
+    lim.plyDepth = pcon->plyMax;
+}
+
+namespace {
+
+// A time less Move Overhead, none below zero, a week at most.
+std::uint32_t TmLessOverhead(std::int32_t tm, std::int32_t tmOverhead) {
+    return static_cast<std::uint32_t>(TmInControl(tm > tmOverhead ? tm - tmOverhead : 0));
+}
+
+// The target of a clock: with moves to go, a share of the clock for each;
+// with an increment, the increment and a twentieth of what the clock holds
+// beyond a cushion (the increment is the game's, not a period's); else a
+// share by the clock's size.
+std::uint32_t TmTarget(const LIMITS& lim, std::uint32_t tmClock) {
+    if (lim.cmovesToGo > 0)
+        return (4 * tmClock) / (3 * static_cast<std::uint32_t>(lim.cmovesToGo) + 12);
+    const std::uint32_t tmInc = static_cast<std::uint32_t>(TmInControl(lim.tmInc));
+    if (tmInc > 0) {
+        const std::uint32_t tmK = tmInc + tmINCCUSHION > 6 * tmInc ? tmInc + tmINCCUSHION : 6 * tmInc;
+        std::uint32_t tmTarget;
+        if (tmClock >= tmK)
+            tmTarget = tmInc + (tmClock - tmK) / 20;
+        else
+            tmTarget = tmInc - (tmK - tmClock) / 10;
+        if (static_cast<std::int32_t>(tmTarget) < static_cast<std::int32_t>(tmInc / 2))
+            tmTarget = tmInc / 2;
+        return tmTarget;
     }
-    case tckNONE:
-        // Only the first iteration is held to it (the clock check of later
-        // iterations passes over such a search): long enough for any
-        // ordinary first iteration, and a move within seconds in a position
-        // so crowded that its first iteration would not end.
-        pcon->tmEnd = pcon->tmStart + tmFALLBACK;
-        pcon->tmExtra = 0;
-        return;
-    case tckCONV: {
-        const std::uint32_t cmove = static_cast<std::uint32_t>(pcon->cmoveTc);
-        const std::uint32_t cmoveMade = CmoveMadeInPeriod(pcon, cmove);
-        tmTarget = (4 * tmClock) / (3 * (cmove - cmoveMade) + 12);
-        break;
-    }
-    default:
-        return;
-    }
+    if (tmClock >= tmCLOCKLONG)
+        return tmClock / 30;
+    if (tmClock > tmCLOCKSHORT)
+        return tmClock / 40;
+    return tmClock / 60;
+}
+
+// The budget of a clock: a target and a reserve the search may add while
+// the root is unsettled; together never more than half the clock. A clock
+// that has run below zero (the interface may report one) has no time left;
+// read as unsigned it would be a budget of weeks. A clock of more than a
+// week is read as a week.
+void VClockBudget(const LIMITS& lim, std::uint32_t* ptmTarget, std::uint32_t* ptmReserve) {
+    const std::uint32_t tmClock = TmLessOverhead(lim.tmUs, lim.tmOverhead);
     const std::uint32_t tmHalf = tmClock / 2;
+    std::uint32_t tmTarget = TmTarget(lim, tmClock);
     if (tmTarget > tmHalf)
         tmTarget = tmHalf;
     std::uint32_t tmReserve = tmClock < tmRESERVEMIN ? 0 : 3 * tmTarget;
     if (tmTarget + tmReserve > tmHalf)
         tmReserve = tmHalf - tmTarget;
+    *ptmTarget = tmTarget;
+    *ptmReserve = tmReserve;
+}
+
+// The budget of a time per move, the most the interface allows: a tenth
+// short of it (at most a second), so that the unwinding, the move line and
+// the pipe to the interface fit before its clock runs out.
+std::uint32_t TmMoveBudget(const LIMITS& lim) {
+    const std::uint32_t tmMove = TmLessOverhead(lim.tmMove, lim.tmOverhead);
+    const std::uint32_t tmTenth = tmMove / 10;
+    return tmMove - (tmTenth < tmFIXEDMARGINMAX ? tmTenth : tmFIXEDMARGINMAX);
+}
+
+}  // namespace
+
+// The budget: the target end time and the reserve. With a clock and a time
+// per move both, the sooner of the two: the clock's target and reserve, cut
+// where the time per move ends. With neither, only the first iteration is
+// held to it (the clock check of later iterations passes over such a
+// search): long enough for any ordinary first iteration, and a move within
+// seconds in a position so crowded that its first iteration would not end.
+void VSetTime(CON* pcon) {
+    const LIMITS& lim = pcon->lim;
+    std::uint32_t tmTarget = tmFALLBACK;
+    std::uint32_t tmReserve = 0;
+    if (lim.tmUs != tmNONE)
+        VClockBudget(lim, &tmTarget, &tmReserve);
+    if (lim.tmMove != tmNONE) {
+        const std::uint32_t tmLast = TmMoveBudget(lim);
+        std::uint32_t tmAll = tmTarget + tmReserve;
+        if (lim.tmUs == tmNONE || tmAll > tmLast)
+            tmAll = tmLast;
+        if (lim.tmUs == tmNONE || tmTarget > tmAll)
+            tmTarget = tmAll;
+        tmReserve = tmAll - tmTarget;
+    }
     pcon->tmExtra = tmReserve;
     pcon->tmEnd = pcon->tmStart + tmTarget;
 }
@@ -184,6 +219,16 @@ void VPvCoordinates(const CON* pcon, char* szPv, int cchPvMax) {
     }
 }
 
+// The thinking line of the root's variation; ipvMulti as VPrSendPv takes it.
+void VSendRootPv(CON* pcon, int ply, VAL val, int pvk, int ipvMulti) {
+    char szPv[cchPVTEXT];
+    if (fUci.load(std::memory_order_relaxed))
+        VPvCoordinates(pcon, szPv, cchPVTEXT);
+    else
+        VPvSan(pcon, szPv, cchPVTEXT);
+    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, CnodeOfSearch(pcon), szPv, ipvMulti);
+}
+
 }  // namespace
 
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
@@ -192,15 +237,16 @@ void VDumpPv(CON* pcon, int ply, VAL val, int pvk) {
         pcon->valLast = val;
         pcon->pvkLast = pvk;
     }
-    if (!pcon->fPost)
+    // With several lines nothing of a depth is written while it is searched:
+    // its lines are written together once it is complete (VDumpLine).
+    if (!pcon->fPost || pcon->cpvl > 1)
         return;
-    char szPv[cchPVTEXT];
-    if (fUci.load(std::memory_order_relaxed))
-        VPvCoordinates(pcon, szPv, cchPVTEXT);
-    else
-        VPvSan(pcon, szPv, cchPVTEXT);
-    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, CnodeOfSearch(pcon), szPv,
-              pcon->cpvl > 1 ? pcon->ipvl + 1 : 0);
+    VSendRootPv(pcon, ply, val, pvk, 0);
+}
+
+void VDumpLine(CON* pcon, int ply, VAL val, int ipvl) {
+    if (pcon->fPost)
+        VSendRootPv(pcon, ply, val, pvkPV, ipvl + 1);
 }
 
 void VReportProgress(CON* pcon) {
@@ -215,7 +261,10 @@ void VReportProgress(CON* pcon) {
         return;
     char szMove[8];
     VCmToSz(&psteRoot->pcmFirst[pcon->icmRoot], szMove);
-    VPrSendProgress(pcon->plyIter, szMove, pcon->icmRoot + 1, tmNow - pcon->tmStart, CnodeOfSearch(pcon));
+    // The number among all the root's moves: those of the lines before this
+    // one come first.
+    VPrSendProgress(pcon->plyIter, szMove, pcon->ipvl + pcon->icmRoot + 1, tmNow - pcon->tmStart,
+                    CnodeOfSearch(pcon));
 }
 
 void VReportTotals(CON* pcon) {

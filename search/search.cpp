@@ -105,17 +105,18 @@ void VPoll(CON* pcon) {
     }
     VPollEngine(pcon);
     VReportProgress(pcon);
-    if (pcon->cnodeMax != 0) {
+    const std::uint64_t cnodeMax = pcon->lim.cnodes;
+    if (cnodeMax != 0) {
         const std::uint64_t cnode = CnodeOfSearch(pcon);
-        if (cnode >= pcon->cnodeMax && pcon->cnode > 1)
+        if (cnode >= cnodeMax && pcon->cnode > 1)
             pcon->fTimeout = 1;
-        else if (pcon->cnodePoll > pcon->cnode + (pcon->cnodeMax - cnode))
-            pcon->cnodePoll = pcon->cnode + (pcon->cnodeMax - cnode);
+        else if (pcon->cnodePoll > pcon->cnode + (cnodeMax - cnode))
+            pcon->cnodePoll = pcon->cnode + (cnodeMax - cnode);
     }
     if (pcon->smode == smodeThink) {
         if (pcon->plyIter == 1)
             VCheckClockFirstIteration(pcon);
-        else if (pcon->tck != tckNONE)
+        else if (FTimed(pcon->lim))
             VCheckClock(pcon);
     }
 }
@@ -164,13 +165,19 @@ inline bool FSameMoveText(const CM& cmA, const CM& cmB) {
 
 }  // namespace
 
+bool FRootMoveAsked(const CON* pcon, const CM& cm) {
+    const LIMITS& lim = pcon->lim;
+    bool fAsked = lim.ccmRootOnly == 0;
+    for (int icm = 0; icm < lim.ccmRootOnly && !fAsked; icm++)
+        fAsked = FSameMoveText(cm, lim.rgcmRootOnly[icm]);
+    return fAsked;
+}
+
 void VKeepRootMoves(CON* pcon, STE* pste) {
     const CM* pcmEnd = (pste + 1)->pcmFirst;
     CM* pcmKept = pste->pcmFirst;
     for (const CM* pcm = pste->pcmFirst; pcm < pcmEnd; pcm++) {
-        bool fKeep = pcon->ccmRootOnly == 0;
-        for (int icm = 0; icm < pcon->ccmRootOnly && !fKeep; icm++)
-            fKeep = FSameMoveText(*pcm, pcon->rgcmRootOnly[icm]);
+        bool fKeep = FRootMoveAsked(pcon, *pcm);
         for (int ipvl = 0; ipvl < pcon->ipvl && fKeep; ipvl++)
             fKeep = !FSameMoveText(*pcm, pcon->rgpvl[ipvl].rgcm[0]);
         if (fKeep)
@@ -186,7 +193,7 @@ namespace {
 // several lines after the first, leaves the others out.
 inline void VGenRootMoves(CON* pcon, STE* pste) {
     VGenLegalMoves(pcon, pste);
-    if (pcon->ccmRootOnly > 0 || pcon->ipvl > 0)
+    if (pcon->lim.ccmRootOnly > 0 || pcon->ipvl > 0)
         VKeepRootMoves(pcon, pste);
     pcon->ccmRoot = CcmOfSte(pste);
 }

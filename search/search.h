@@ -76,24 +76,27 @@ extern std::uint32_t seqSearch;
 // think
 void VThink(CON* pcon, int tmUs, int tmThem);
 
-// A think for a UCI interface, in the mode it asks for: smodeThink (on the
-// clock, the time control already set), smodeAnalyze ("go infinite") or
-// smodePonder ("go ponder", no time limit until "ponderhit"). It ends with
-// the one line "bestmove" and enters no move in the game, which the
+// A think for a UCI interface on the limits "go" has set (pcon->lim), in the
+// mode they ask for: a search until "stop" ("go infinite"), a pondering
+// search (no time limit until "ponderhit"), else a normal think. It ends
+// with the one line "bestmove" and enters no move in the game, which the
 // interface keeps. The interface ends an infinite or pondering search: one
 // that ends by itself waits for "stop" or "ponderhit" before it answers. A
 // command that needs the position ends the search as "stop" does, and then
 // runs.
-void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem);
+void VThinkUci(CON* pcon);
 int FAcceptDraw(CON* pcon, STE* pste);
 
 // search
 VAL ValSearch(CON* pcon, STE* pste);
 VAL ValSearchQ(CON* pcon, STE* pste);
 // Leaves out of the root's legal list the moves this search does not look
-// at: all but rgcmRootOnly when some are given, and the first moves of the
+// at: all but the limits' rgcmRootOnly when some are given, and the first moves of the
 // lines before the one being searched (ipvl), keeping the others' order.
 void VKeepRootMoves(CON* pcon, STE* pste);
+// 1 when the search's limits let it play the root move: every move when they
+// name none, else only those they name ("go searchmoves").
+bool FRootMoveAsked(const CON* pcon, const CM& cm);
 
 // hash
 int FInitHashe(CON* pcon, std::int32_t cbMax);
@@ -157,17 +160,35 @@ void VSearchHelper(CON* pcon);
 inline constexpr int cmoveCONTROLMAX = ccmGAME / 2;
 
 void VSetTimeControl(CON* pcon, int cMoves, int tmBase, int tmInc);
-// No clock at all (tckNONE): the search ends by its depth, nodes or mate
-// limit, or by "stop"; its first iteration ends after tmFALLBACK, as a timed
-// search's first iteration ends with its budget.
+// The limits of one search, all none: the first statement of every setting
+// of them (VSetThinkLimits, "go"). Move Overhead is the setting's.
+void VResetLimits(CON* pcon);
+// The limits of an xboard think on the given clocks: the time control of
+// "level" or "st" (a time per move has no clock besides; the moves to go of
+// a conventional control are counted from the game as it stands) and the
+// depth of "sd".
+void VSetThinkLimits(CON* pcon, int tmUs, int tmThem);
+// A search with a clock or a time per move; one with neither ends by its
+// depth, nodes or mate limit, or by "stop", and its first iteration ends
+// after tmFALLBACK, as a timed search's first iteration ends with its budget.
+inline bool FTimed(const LIMITS& lim) { return lim.tmMove != tmNONE || lim.tmUs != tmNONE; }
 inline constexpr TM tmFALLBACK = 5 * tmSECOND;
-void VSetNoTimeControl(CON* pcon);
+// The budget of the search from its limits (tmStart, tmEnd, tmExtra): the
+// time per move when there is one, else a share of the clock (of what is
+// left to the next control, or of the game with its increment), Move
+// Overhead kept back from either.
 void VSetTime(CON* pcon);
 // The moves already made in the current period of a conventional control of
 // cmovePeriod moves (at least 1): the full-move number the game was set up
 // at, and one for every two plies played since, less one, modulo the period.
 std::uint32_t CmoveMadeInPeriod(const CON* pcon, std::uint32_t cmovePeriod);
+// A report of the root's variation (kind pvk, score val, iteration ply):
+// records the first line's score and kind, and with one line writes the
+// thinking line at once.
 void VDumpPv(CON* pcon, int ply, VAL val, int pvk);
+// With several lines: the thinking line of the root's variation as line
+// ipvl (from 0) of a completed depth.
+void VDumpLine(CON* pcon, int ply, VAL val, int ipvl);
 // Under UCI, from a few seconds into a search on, a line of its progress
 // (depth, the root move being searched, nodes, speed, time) every few
 // seconds; called at every poll. And the totals of the search, its last

@@ -66,17 +66,19 @@ void VSetUpHelper(CON* pconHelper, const CON* pcon) {
     VCopyPosition(pconHelper, pcon);
     pconHelper->rghashkRep = pcon->rghashkRep;
     pconHelper->crepUsed = pcon->crepUsed;
-    pconHelper->ccmRootOnly = pcon->ccmRootOnly;
-    pconHelper->rgcmRootOnly = pcon->rgcmRootOnly;
+    // The root moves of "searchmoves"; no other limit: the engine thread
+    // stops the helper.
+    pconHelper->lim = LIMITS{};
+    pconHelper->lim.tmUs = tmNONE;
+    pconHelper->lim.tmMove = tmNONE;
+    pconHelper->lim.ccmRootOnly = pcon->lim.ccmRootOnly;
+    pconHelper->lim.rgcmRootOnly = pcon->lim.rgcmRootOnly;
     pconHelper->fLowPriority = pcon->fLowPriority;
     pconHelper->rgste[0].ccmPv = 0;
     pconHelper->rgpvl[0].ccm = 0;
     pconHelper->cpvlWanted = 1;
     pconHelper->cpvl = 1;
     pconHelper->ipvl = 0;
-    pconHelper->cnodeMax = 0;
-    pconHelper->cmoveMate = 0;
-    pconHelper->plyMax = 0;
     pconHelper->smode = smodeAnalyze;
     pconHelper->fPost = 0;
     pconHelper->fAbort = 0;

@@ -96,7 +96,7 @@ void VTakeUnscoredMove(CON* pcon) {
 bool FResign(const CON* pcon) {
     const STE* pste = &pcon->rgste[0];  // after the engine's move: "us" is the opponent
     return pcon->fResign != 0 && pcon->valLast < valRESIGN &&
-           static_cast<std::uint32_t>(pcon->tmThem) >= tmOPPONENTMIN &&
+           static_cast<std::uint32_t>(pcon->lim.tmThem) >= tmOPPONENTMIN &&
            pste->plyFifty <= plyRESIGNFIFTY &&
            (pste->valMatThem + pste->valPawnThem) - (pste->valMatUs + pste->valPawnUs) <=
                valRESIGNMATERIAL;
@@ -116,7 +116,7 @@ int FAcceptDraw(CON* pcon, STE* pste) {
         return 0;
     if (pcon->valLast >= valDRAWDECLINE)
         return 0;
-    if (static_cast<std::uint32_t>(pcon->tmThem) < tmOPPONENTMIN)
+    if (static_cast<std::uint32_t>(pcon->lim.tmThem) < tmOPPONENTMIN)
         return 0;
     // Equal pieces up to a queen each; a minor piece against a rook; a rook
     // against a rook and a minor piece.
@@ -171,8 +171,8 @@ bool FStartPass(CON* pcon) {
     seqSearch++;
     pcon->cnode = 0;
     pcon->cnodePoll = cnodePOLL;
-    if (pcon->cnodeMax != 0 && pcon->cnodeMax < pcon->cnodePoll)
-        pcon->cnodePoll = pcon->cnodeMax;  // a limit below one poll interval
+    if (pcon->lim.cnodes != 0 && pcon->lim.cnodes < pcon->cnodePoll)
+        pcon->cnodePoll = pcon->lim.cnodes;  // a limit below one poll interval
     pcon->tmProgress = pcon->tmStart + tmPROGRESSFIRST;
     VSetUpLines(pcon);
     return false;
@@ -183,10 +183,11 @@ bool FStartPass(CON* pcon) {
 // analysis), and the mate of "go mate": one found in that many moves or
 // fewer, or iterations enough to have found it.
 bool FDeepEnough(const CON* pcon, VAL val) {
-    if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && pcon->plyMax > 0 &&
-        pcon->plyMax <= pcon->plyIter)
+    const LIMITS& lim = pcon->lim;
+    if ((pcon->smode == smodeThink || pcon->smode == smodePonder) && lim.plyDepth > 0 &&
+        lim.plyDepth <= pcon->plyIter)
         return true;
-    const int cmoveMate = pcon->cmoveMate;
+    const int cmoveMate = lim.cmoveMate;
     return cmoveMate > 0 && (val >= valMATE - (2 * cmoveMate - 1) || pcon->plyIter >= 2 * cmoveMate);
 }
 
@@ -219,14 +220,50 @@ void VSaveLine(const CON* pcon, PVL* ppvl, VAL val) {
     ppvl->val = val;
 }
 
+void VCopyLine(PVL* ppvlTo, const PVL* ppvlFrom) {
+    for (int icm = 0; icm < ppvlFrom->ccm; icm++)
+        ppvlTo->rgcm[icm] = ppvlFrom->rgcm[icm];
+    ppvlTo->ccm = ppvlFrom->ccm;
+    ppvlTo->val = ppvlFrom->val;
+}
+
+// The lines of a completed depth, written together in order of score, and
+// the index of the first of them. Each line is the best of the moves the
+// lines before it left, so a later line scores above an earlier one only
+// where the table made the search unstable; it is then written above it
+// (equal scores keep their order), and the next depth searches the lines in
+// their own order again. The root's list is generated whole for the
+// notation: the last line's search left the earlier lines' moves out of it,
+// and a move's SAN names its rivals.
+int IpvlWriteLines(CON* pcon) {
+    int rgipvl[cpvlMAX];
+    for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++) {
+        int ipvlTo = ipvl;
+        for (; ipvlTo > 0 && pcon->rgpvl[rgipvl[ipvlTo - 1]].val < pcon->rgpvl[ipvl].val; ipvlTo--)
+            rgipvl[ipvlTo] = rgipvl[ipvlTo - 1];
+        rgipvl[ipvlTo] = ipvl;
+    }
+    VGenLegalMoves(pcon, &pcon->rgste[0]);
+    for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++) {
+        const PVL* ppvl = &pcon->rgpvl[rgipvl[ipvl]];
+        VLoadLine(pcon, ppvl);
+        VDumpLine(pcon, pcon->plyIter, ppvl->val, ipvl);
+    }
+    return rgipvl[0];
+}
+
 // Iterative deepening: iteration k searches the root at depth k - 1, and
 // with several lines (MultiPV) searches it for the best move, then again
 // without it for the next best, and so on. Each line is searched in a
 // window around its own last score, and again in full when the score falls
 // outside. False when a command aborted the search; else *pval is the score
-// of the first line's last search, and the root's variation is the first
-// line's.
+// of the best line's last search, and the root's variation is that line's.
+// With several lines, nothing of a depth is written until it is complete,
+// and a search that ends in the middle of a depth answers with the line
+// written first at the last depth it completed (the lines on the screen).
 bool FDeepen(CON* pcon, VAL* pval) {
+    PVL& pvlShown = pcon->pvlShown;  // that line, with several (4 KB: kept off the stack)
+    pvlShown.ccm = 0;
     for (int plyDepth = 0;; plyDepth++) {
         pcon->plyIter = plyDepth + 1;
         for (int ipvl = 0; ipvl < pcon->cpvl; ipvl++) {
@@ -238,19 +275,27 @@ bool FDeepen(CON* pcon, VAL* pval) {
                                            fWindow ? ppvl->val + valASPIRATION : valINFINITY,
                                            plyDepth);
             if (pcon->fAbort || pcon->fTimeout) {
-                // The first line as far as it got; a later line leaves the
-                // first line of this iteration, which is complete.
-                if (ipvl > 0)
-                    VLoadLine(pcon, &pcon->rgpvl[0]);
-                *pval = ipvl > 0 ? pcon->rgpvl[0].val : val;
+                // The line shown first; before any is shown, the first line
+                // as far as it got (a later line leaves the first line of
+                // this iteration, which is complete).
+                const PVL* ppvlAnswer =
+                    pvlShown.ccm > 0 ? &pvlShown : (ipvl > 0 ? &pcon->rgpvl[0] : nullptr);
+                if (ppvlAnswer != nullptr)
+                    VLoadLine(pcon, ppvlAnswer);
+                *pval = ppvlAnswer != nullptr ? ppvlAnswer->val : val;
                 pcon->ipvl = 0;
                 return !pcon->fAbort;
             }
             VSaveLine(pcon, ppvl, val);
         }
         pcon->ipvl = 0;
-        VLoadLine(pcon, &pcon->rgpvl[0]);
-        const VAL val = pcon->rgpvl[0].val;
+        const PVL* ppvlBest = &pcon->rgpvl[0];
+        if (pcon->cpvl > 1) {
+            ppvlBest = &pcon->rgpvl[IpvlWriteLines(pcon)];
+            VCopyLine(&pvlShown, ppvlBest);
+        }
+        VLoadLine(pcon, ppvlBest);
+        const VAL val = ppvlBest->val;
         *pval = val;
         pcon->pvkLast = pvkPV;
         pcon->valLast = val;
@@ -361,12 +406,7 @@ bool FStartPonder(CON* pcon, const char* szPonder) {
 void VThink(CON* pcon, int tmUs, int tmThem) {
     if (pcon->fLowPriority)
         VLowPriority();
-    // The limits of a UCI "go" are no think's of xboard's.
-    pcon->cnodeMax = 0;
-    pcon->cmoveMate = 0;
-    pcon->ccmRootOnly = 0;
-    pcon->tmUs = tmUs;
-    pcon->tmThem = tmThem;
+    VSetThinkLimits(pcon, tmUs, tmThem);
     pcon->fAbort = 0;
     pcon->smode = tmUs == tmANALYZE ? smodeAnalyze : smodeThink;
 
@@ -393,13 +433,11 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
     }
 }
 
-void VThinkUci(CON* pcon, int smode, int tmUs, int tmThem) {
+void VThinkUci(CON* pcon) {
     if (pcon->fLowPriority)
         VLowPriority();
-    pcon->tmUs = tmUs;
-    pcon->tmThem = tmThem;
     pcon->fAbort = 0;
-    pcon->smode = smode;
+    pcon->smode = pcon->lim.fPonder ? smodePonder : (pcon->lim.fInfinite ? smodeAnalyze : smodeThink);
     if (FStartPass(pcon)) {  // the book has answered
         pcon->smode = smodeIdle;
         return;

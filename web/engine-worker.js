@@ -1,9 +1,10 @@
 // engine-worker.js: runs Tolvex (tolvex.js, the WebAssembly build) in a web
 // worker, off the page's thread. The page posts protocol lines as strings;
 // the worker posts back {line} for each line the engine writes, {ready} once
-// the program runs, {error} for what the runtime reports on its error
-// stream, and {exit} when the program ends. The engine's own two threads
-// are workers of this worker; this one only carries lines.
+// the program runs, {error} for each line on its error stream (a report, the
+// engine goes on), {abort} when the runtime stops on an error, and {exit}
+// when the program ends. The engine's own threads are workers of this
+// worker; this one only carries lines.
 'use strict';
 
 var Module = {
@@ -13,7 +14,7 @@ var Module = {
   print: function (line) { postMessage({ line: line }); },
   printErr: function (text) { postMessage({ error: String(text) }); },
   onRuntimeInitialized: function () { postMessage({ ready: true }); },
-  onAbort: function (what) { postMessage({ error: 'aborted: ' + what }); },
+  onAbort: function (what) { postMessage({ abort: String(what) }); },
   onExit: function (status) { postMessage({ exit: status }); },
 };
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_thread/ethread.h"
+#include "frontend/prot_i.h"
 #include "tests/search/engine_fixture.h"
 
 namespace {
@@ -125,7 +127,14 @@ TEST_F(UciEngine, AnIllegalFenLeavesNoPosition) {
     EXPECT_EQ(RgszGame(), VS{"e2e4"});
 }
 
-GOLIMITS LimNone() { return GOLIMITS{-1, -1, -1, -1, -1, -1, -1, -1, -1}; }
+// The limits of an engine line "go ...", as the go handler sets them.
+void VGo(CON* pcon, const char* szLine) {
+    char sz[cchLINE];
+    std::snprintf(sz, sizeof sz, "%s", szLine);
+    char* argv[cszTOKENS];
+    const int argc = CszVectorizeWb(sz, argv);
+    VPrSetGoLimits(pcon, argv, argc);
+}
 
 // With movestogo the control is a conventional one whose period ends after
 // exactly that many moves, wherever the game stands: the budget is the
@@ -144,14 +153,9 @@ TEST_F(UciEngine, MovesToGoGiveTheConventionalBudget) {
     for (const auto& c : rgcase) {
         SetUpFen(c.szFen);
         pcon->game.ccm = c.ccmPlayed;
-        GOLIMITS lim = LimNone();
-        lim.tmWhite = lim.tmBlack = static_cast<int>(tmClock);
-        lim.cmovesToGo = c.cmovesToGo;
-        int tmUs;
-        int tmThem;
-        VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-        EXPECT_EQ(pcon->tck, tckCONV) << c.ccmPlayed << ' ' << c.cmovesToGo;
-        pcon->tmUs = tmUs;
+        const std::string szGo = "go think wtime 300000 btime 300000 movestogo " + std::to_string(c.cmovesToGo);
+        VGo(pcon, szGo.c_str());
+        EXPECT_EQ(pcon->lim.cmovesToGo, c.cmovesToGo) << c.ccmPlayed << ' ' << c.cmovesToGo;
         pcon->tmStart = 1000;
         VSetTime(pcon);
         std::uint32_t tmTarget = 4 * tmClock / (3 * static_cast<std::uint32_t>(c.cmovesToGo) + 12);
@@ -166,68 +170,54 @@ TEST_F(UciEngine, MovesToGoGiveTheConventionalBudget) {
     EXPECT_EQ(CmovePeriodForMovesToGo(pcon, 1), 0);
     SetUpFen("4k3/8/8/8/8/8/8/4K3 w - - 0 57");
     EXPECT_EQ(CmovePeriodForMovesToGo(pcon, 1000), 0);
-    GOLIMITS lim = LimNone();
-    lim.tmWhite = static_cast<int>(tmClock);
-    lim.cmovesToGo = 1000;
-    int tmUs;
-    int tmThem;
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    EXPECT_EQ(pcon->tck, tckINC);
+    VGo(pcon, "go think wtime 300000 movestogo 1000");
+    EXPECT_EQ(pcon->lim.cmovesToGo, 0);
 }
 
 TEST_F(UciEngine, GoLimitsOfTheSideToMove) {
-    int tmUs;
-    int tmThem;
-    GOLIMITS lim = LimNone();
-    lim.tmWhite = 90000;
-    lim.tmBlack = 30000;
-    lim.tmIncWhite = 1000;
-    lim.tmIncBlack = 2000;
-    lim.plyDepth = 6;
     SetUpFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    EXPECT_EQ(tmUs, 30000);
-    EXPECT_EQ(tmThem, 90000);
-    EXPECT_EQ(pcon->tck, tckINC);
-    EXPECT_EQ(pcon->tmInc, 2000);
-    EXPECT_EQ(pcon->plyMax, 6);
-    lim.tmMove = 700;  // a time per move wins over the clocks
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    EXPECT_EQ(pcon->tck, tckFIXED);
-    EXPECT_EQ(pcon->tmTc, 700);
-    lim = LimNone();  // no limit but the depth, if any: no clock
-    lim.cnodes = 30000;
-    lim.cmoveMate = 3;
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    EXPECT_EQ(pcon->tck, tckNONE);
-    EXPECT_EQ(pcon->plyMax, 0);
-    EXPECT_EQ(pcon->cnodeMax, 30000u);
-    EXPECT_EQ(pcon->cmoveMate, 3);
-    EXPECT_EQ(tmUs, 0);
+    VGo(pcon, "go think wtime 90000 btime 30000 winc 1000 binc 2000 depth 6");
+    EXPECT_EQ(pcon->lim.tmUs, 30000);
+    EXPECT_EQ(pcon->lim.tmThem, 90000);
+    EXPECT_EQ(pcon->lim.tmInc, 2000);
+    EXPECT_EQ(pcon->lim.tmMove, tmNONE);
+    EXPECT_EQ(pcon->lim.plyDepth, 6);
+    EXPECT_TRUE(FTimed(pcon->lim));
+    // A time per move (the budget takes it over the clocks).
+    VGo(pcon, "go think wtime 90000 btime 30000 movetime 700");
+    EXPECT_EQ(pcon->lim.tmMove, 700);
+    EXPECT_EQ(pcon->lim.plyDepth, 0);
+    // No limit but nodes and a mate: no clock.
+    VGo(pcon, "go think nodes 30000 mate 3");
+    EXPECT_FALSE(FTimed(pcon->lim));
+    EXPECT_EQ(pcon->lim.cnodes, 30000u);
+    EXPECT_EQ(pcon->lim.cmoveMate, 3);
+    EXPECT_EQ(pcon->lim.tmThem, 0);
     // The other side's clock alone: a timed search with no time of its own.
-    lim = LimNone();
-    lim.tmWhite = 500;
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    EXPECT_EQ(pcon->tck, tckINC);
-    EXPECT_EQ(pcon->cnodeMax, 0u);
-    EXPECT_EQ(tmUs, 0);
-    EXPECT_EQ(tmThem, 500);
-    pcon->tmUs = tmUs;
+    VGo(pcon, "go think wtime 500 binc 100");
+    EXPECT_EQ(pcon->lim.cnodes, 0u);
+    EXPECT_EQ(pcon->lim.tmUs, 0);
+    EXPECT_EQ(pcon->lim.tmInc, 0);
+    EXPECT_EQ(pcon->lim.tmThem, 500);
     pcon->tmStart = 1000;
     VSetTime(pcon);
     EXPECT_EQ(pcon->tmEnd, 1000u);
     EXPECT_EQ(pcon->tmExtra, 0u);
+    // The modes, and the root moves: the legal ones named, each once.
+    VGo(pcon, "go infinite searchmoves e8e7 e8d8 e8e7 e1e2");
+    EXPECT_EQ(pcon->lim.fInfinite, 1);
+    EXPECT_EQ(pcon->lim.fPonder, 0);
+    EXPECT_EQ(pcon->lim.ccmRootOnly, 2);
+    VGo(pcon, "go ponder wtime 1000 btime 1000");
+    EXPECT_EQ(pcon->lim.fInfinite, 0);
+    EXPECT_EQ(pcon->lim.fPonder, 1);
+    EXPECT_EQ(pcon->lim.ccmRootOnly, 0);
 }
 
 // ponderhit: a normal think from here on, its budget counted from the start
 // of the pondering search; without a pondering search nothing changes.
 TEST_F(UciEngine, PonderHitCountsFromTheStartOfPondering) {
-    GOLIMITS lim = LimNone();
-    lim.tmWhite = lim.tmBlack = 60000;  // sudden death: a sixtieth, 1000 ms
-    int tmUs;
-    int tmThem;
-    VPrSetGoLimits(pcon, &lim, &tmUs, &tmThem);
-    pcon->tmUs = tmUs;
+    VGo(pcon, "go ponder wtime 60000 btime 60000");  // sudden death: a sixtieth, 1000 ms
     pcon->tmStart = 123456;
     pcon->tmEnd = 0;
     pcon->smode = smodeAnalyze;
@@ -237,6 +227,129 @@ TEST_F(UciEngine, PonderHitCountsFromTheStartOfPondering) {
     EXPECT_EQ(FPrUciPonderHit(pcon), 1);
     EXPECT_EQ(pcon->smode, smodeThink);
     EXPECT_EQ(pcon->tmEnd, 123456u + 1000u);
+}
+
+// What a UCI think reports: each "info depth D [multipv K] score ..." line
+// as its depth, line number (1 when the search shows one), first move and
+// node count; and the move of "bestmove".
+struct PVINFO {
+    int ply;
+    int ipv;
+    std::string szMove;
+    unsigned long long cnode;
+};
+
+struct UCITHINK {
+    std::string szOut;  // all of it
+    std::vector<PVINFO> rgpvinfo;
+    int plyLast = 0;  // the depth of the last "info depth" line (the totals)
+    std::string szBestMove;
+};
+
+UCITHINK UciThinkOf(const std::string& szOut) {
+    UCITHINK ut;
+    ut.szOut = szOut;
+    std::istringstream is(szOut);
+    for (std::string sz; std::getline(is, sz);) {
+        char szMove[16];
+        int ply;
+        if (std::sscanf(sz.c_str(), "bestmove %15s", szMove) == 1)
+            ut.szBestMove = szMove;
+        if (std::sscanf(sz.c_str(), "info depth %d", &ply) != 1)
+            continue;
+        ut.plyLast = ply;
+        const char* szScore = std::strstr(sz.c_str(), " score ");
+        const char* szPv = std::strstr(sz.c_str(), " pv ");
+        const char* szNodes = std::strstr(sz.c_str(), " nodes ");
+        if (szScore == nullptr || szPv == nullptr || szNodes == nullptr)
+            continue;
+        PVINFO pvinfo{ply, 1, "", 0};
+        const char* szMulti = std::strstr(sz.c_str(), " multipv ");
+        if (szMulti != nullptr)
+            std::sscanf(szMulti, " multipv %d", &pvinfo.ipv);
+        std::sscanf(szNodes, " nodes %llu", &pvinfo.cnode);
+        std::sscanf(szPv, " pv %15s", szMove);
+        pvinfo.szMove = szMove;
+        ut.rgpvinfo.push_back(pvinfo);
+    }
+    return ut;
+}
+
+class UciLines : public UciEngine {
+protected:
+    void TearDown() override {
+        FPrSetting(pcon, "multipv", "1", 0);
+        UciEngine::TearDown();
+    }
+    // A UCI think of the position on the "go" line, from an empty table.
+    UCITHINK UtGo(const char* szFen, const char* szGo) {
+        SetUpFen(szFen);
+        VClearHashe();
+        seqSearch = 0;
+        pcon->fPost = 1;
+        testing::internal::CaptureStdout();
+        VGo(pcon, szGo);
+        VThinkUci(pcon);
+        return UciThinkOf(testing::internal::GetCapturedStdout());
+    }
+};
+
+// Asked for more lines than the root has legal moves (the king of this
+// position has three), a search is the one of a line for each move, node
+// for node: no line is searched with no move left to it.
+TEST_F(UciLines, MultiPvIsHeldToTheLegalMoves) {
+    const char* szFen = "7k/8/8/8/8/8/8/K7 w - - 0 1";
+    FPrSetting(pcon, "multipv", "3", 0);
+    const UCITHINK utThree = UtGo(szFen, "go think depth 3");
+    FPrSetting(pcon, "multipv", "5", 0);
+    const UCITHINK utFive = UtGo(szFen, "go think depth 3");
+    ASSERT_FALSE(utThree.rgpvinfo.empty());
+    EXPECT_EQ(utFive.rgpvinfo.back().ipv, 3);
+    EXPECT_EQ(utFive.plyLast, 3);
+    // The same lines, the totals with their node count among them.
+    const auto SzWithoutTimes = [](const std::string& sz) {
+        return std::regex_replace(sz, std::regex(" (time|nps) \\d+"), "");
+    };
+    EXPECT_EQ(SzWithoutTimes(utFive.szOut), SzWithoutTimes(utThree.szOut));
+}
+
+// A search of three lines that the node limit stops in the middle of a
+// depth, here in the last line of the third, answers with the line written
+// first at the last depth it completed: no unfinished line has a say.
+TEST_F(UciLines, AStopInALaterLinePlaysTheFirstLineShown) {
+    FPrSetting(pcon, "multipv", "3", 0);
+    const UCITHINK utDepth = UtGo(szSTARTFEN, "go think depth 3");
+    std::string szShown;  // the first line of depth 2
+    std::string szLast;   // the last line of depth 3
+    unsigned long long cnodeDepth = 0;  // depth 3 complete
+    for (const PVINFO& pvinfo : utDepth.rgpvinfo) {
+        if (pvinfo.ply == 2 && pvinfo.ipv == 1 && szShown.empty())
+            szShown = pvinfo.szMove;
+        if (pvinfo.ply == 3 && pvinfo.ipv == 3) {
+            szLast = pvinfo.szMove;
+            cnodeDepth = pvinfo.cnode;
+        }
+    }
+    ASSERT_NE(cnodeDepth, 0u);
+    ASSERT_NE(szShown, szLast);  // an answer from the unfinished line would show
+    const std::string szGo = "go think nodes " + std::to_string(cnodeDepth - 1);
+    const UCITHINK ut = UtGo(szSTARTFEN, szGo.c_str());
+    EXPECT_EQ(ut.plyLast, 3);
+    EXPECT_EQ(ut.szBestMove, szShown);
+}
+
+// "go mate 2" ends on a mate in two moves or fewer, or after four
+// iterations: here the third finds a mate in three (the checks are
+// searched deeper), and the search goes on to the fourth.
+TEST_F(UciLines, GoMateDoesNotStopOnALongerMate) {
+    const char* szFen = "5rk1/5Npp/8/8/8/1Q6/6PP/6K1 w - - 0 1";
+    UCITHINK ut = UtGo(szFen, "go think mate 2");
+    EXPECT_NE(ut.szOut.find("info depth 3 score mate 3 "), std::string::npos) << ut.szOut;
+    EXPECT_EQ(ut.plyLast, 4);
+    EXPECT_EQ(ut.szBestMove, "f7h6");
+    // Asked for that mate, it stops there.
+    ut = UtGo(szFen, "go think mate 3");
+    EXPECT_EQ(ut.plyLast, 3);
 }
 
 // The thinking lines of a UCI think and of an xboard think of the same
@@ -255,10 +368,10 @@ TEST_F(UciEngine, TheSameSearchAsXboard) {
         fUci = 1;
         VClearHashe();
         SetUpFen(szFen);
-        pcon->plyMax = 5;
         pcon->fPost = 1;
         testing::internal::CaptureStdout();
-        VThinkUci(pcon, smodeThink, 1000000000, 1000000000);
+        VGo(pcon, "go think wtime 1000000000 btime 1000000000 depth 5");
+        VThinkUci(pcon);
         const std::string szUci = testing::internal::GetCapturedStdout();
         // "D S T N pv" against "info depth D score cp S ... nodes N".
         VS rgszX;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine_thread/ethread.h"
+#include "frontend/prot_i.h"
 
 namespace recorder {
 
@@ -47,6 +49,25 @@ inline std::vector<std::string> RgszSync() {
     if (fSynced)
         rgsz.pop_back();
     return rgsz;
+}
+
+// An engine command table for tests of what a front end sends: every
+// command of the engine's own table, recorded whatever its token count (a
+// line the engine does not know is reported as an internal error, not
+// recorded), and "sync" for RgszSync. Install it with VUseEngineTable
+// before the engine thread starts.
+inline const ECMD* PrgecmdRecordAll() {
+    using RGECMD = std::array<ECMD, cecmdENGINE + 2>;
+    static const RGECMD rgecmdRec = [] {
+        RGECMD rgecmd0{};
+        int iecmd = 0;
+        for (const ECMD* pecmd = rgecmd; pecmd->sz != nullptr; pecmd++)
+            rgecmd0[iecmd++] = {pecmd->sz, 1, cszTOKENS, 0, 0, FEcmdRecord};
+        rgecmd0[iecmd++] = {"sync", 1, 1, 0, 0, FEcmdRecord};
+        rgecmd0[iecmd] = {nullptr, 0, 0, 0, 0, nullptr};
+        return rgecmd0;
+    }();
+    return rgecmdRec.data();
 }
 
 }  // namespace recorder

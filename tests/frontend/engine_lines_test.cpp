@@ -3,7 +3,6 @@
 // table records them.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,6 @@
 namespace {
 
 using VS = std::vector<std::string>;
-
-// Every command of the engine's own table, recorded whatever its token
-// count, and "sync" for recorder::RgszSync. A line the front end sends that
-// the engine does not know is reported as an internal error, not recorded.
-using RGECMDRECORD = std::array<ECMD, cecmdENGINE + 2>;
-const RGECMDRECORD rgecmdRecord = [] {
-    RGECMDRECORD rgecmdRec{};
-    int iecmd = 0;
-    for (const ECMD* pecmd = rgecmd; pecmd->sz != nullptr; pecmd++)
-        rgecmdRec[iecmd++] = {pecmd->sz, 1, cszTOKENS, 0, 0, recorder::FEcmdRecord};
-    rgecmdRec[iecmd++] = {"sync", 1, 1, 0, 0, recorder::FEcmdRecord};
-    rgecmdRec[iecmd] = {nullptr, 0, 0, 0, 0, nullptr};
-    return rgecmdRec;
-}();
 
 const std::string szSTART = std::string("setboard ") + szSTARTFEN;
 
@@ -78,12 +63,14 @@ const LINESCASE rglinescase[] = {
      {}, -1},
     {"settings of xboard's dialog: names with blanks, values trimmed, a file name whole",
      {"option Resign=0", "option  Use book = 1 ", "option Book file=/my books/a=b.opn ",
-      "option Clear Hash", "memory 68", "memory 4096"},
-     {"option resign 0", "option usebook 1", "option bookfile /my books/a=b.opn", "option clearhash",
-      "option memory 68", "option memory 4096"}, -1},
+      "option Clear Hash", "memory 68", "memory 4096", "cores 4", "cores 1", "cores 200"},
+     {"option resign 0", "option book 1", "option bookfile /my books/a=b.opn", "option clearhash",
+      "option hash 68", "option hash 512", "option threads 4", "option threads 1", "option threads 64"},
+     -1},
     {"refused settings send nothing",
      {"option Resign=yes", "option Resign=", "option Resign", "option Use book=01", "option Book file=  ",
-      "option Clear Hash=", "option ResignX=1", "option =1", "memory 0", "memory -3", "memory x", "memory +4"},
+      "option Clear Hash=", "option ResignX=1", "option =1", "memory 0", "memory -3", "memory x", "memory +4",
+      "cores 0", "cores x", "cores -2"},
      {}, -1},
     {"edit: the empty board", {"edit", "."}, {StrEditBoard("8/8/8/8/8/8/8/8 w - - 0 1")}, -1},
     {"edit: king and rook, then black", {"edit", "Ke1", "Rh1", "c", "Ke8", "."},
@@ -118,7 +105,7 @@ protected:
         // One engine thread for the whole process, started without the
         // engine's start-up.
         static const bool fStarted = [] {
-            VUseEngineTable(rgecmdRecord.data());
+            VUseEngineTable(recorder::PrgecmdRecordAll());
             return FStartEngineThread(nullptr) != 0;
         }();
         ASSERT_TRUE(fStarted);

@@ -3,11 +3,11 @@
 // table records them, and what it tells the interface itself.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "../engine_thread/recorder.h"
+#include "frontend/settings.h"
 #include "frontend/uci.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
@@ -15,19 +15,6 @@
 namespace {
 
 using VS = std::vector<std::string>;
-
-// Every command of the engine's own table, recorded whatever its token
-// count, and "sync" for recorder::RgszSync.
-using RGECMDRECORD = std::array<ECMD, cecmdENGINE + 2>;
-const RGECMDRECORD rgecmdRecord = [] {
-    RGECMDRECORD rgecmdRec{};
-    int iecmd = 0;
-    for (const ECMD* pecmd = rgecmd; pecmd->sz != nullptr; pecmd++)
-        rgecmdRec[iecmd++] = {pecmd->sz, 1, cszTOKENS, 0, 0, recorder::FEcmdRecord};
-    rgecmdRec[iecmd++] = {"sync", 1, 1, 0, 0, recorder::FEcmdRecord};
-    rgecmdRec[iecmd] = {nullptr, 0, 0, 0, 0, nullptr};
-    return rgecmdRec;
-}();
 
 const std::string szSTART = szSTARTFEN;
 
@@ -37,6 +24,20 @@ std::string StrShuffle(int cmove) {
     std::string sz;
     for (int i = 0; i < cmove; i++)
         sz += std::string(i ? " " : "") + rgsz[i % 4];
+    return sz;
+}
+
+// cmove different move texts: from every square in turn to the next one,
+// then to the one after it, and so on.
+std::string StrMoves(int cmove) {
+    std::string sz;
+    for (int i = 0; i < cmove; i++) {
+        const int isqFrom = i % 64;
+        const int isqTo = (isqFrom + 1 + i / 64) % 64;
+        const char szMove[] = {static_cast<char>('a' + isqFrom % 8), static_cast<char>('1' + isqFrom / 8),
+                               static_cast<char>('a' + isqTo % 8), static_cast<char>('1' + isqTo / 8), '\0'};
+        sz += std::string(i ? " " : "") + szMove;
+    }
     return sz;
 }
 
@@ -72,58 +73,68 @@ const UCICASE rgucicase[] = {
     {"a position line of too many words", {"position startpos moves " + StrShuffle(2100)},
      {"noposition"}, "info string a line of more than 2064 words; ignored"},
     {"tabs separate words as blanks do", {"position\tstartpos\tmoves\te2e4", "\tgo\t depth\t3"},
-     {"position 1 " + szSTART, "moves e2e4", "go think -1 -1 -1 -1 -1 -1 3 -1 -1"}, ""},
+     {"position 1 " + szSTART, "moves e2e4", "go think depth 3"}, ""},
     {"go with the clocks",
      {"go wtime 60000 btime 50000 winc 1000 binc 900 movestogo 20"},
-     {"go think 60000 50000 1000 900 20 -1 -1 -1 -1"}, ""},
-    {"go with a fallen flag", {"go wtime -30 btime 100"}, {"go think 0 100 -1 -1 -1 -1 -1 -1 -1"}, ""},
+     {"go think wtime 60000 btime 50000 winc 1000 binc 900 movestogo 20"}, ""},
+    {"go with a fallen flag", {"go wtime -30 btime 100"}, {"go think wtime 0 btime 100"}, ""},
     {"go to a depth, a time per move, nodes, a mate",
      {"go depth 7", "go movetime 250", "go nodes 30000", "go mate 2"},
-     {"go think -1 -1 -1 -1 -1 -1 7 -1 -1", "go think -1 -1 -1 -1 -1 250 -1 -1 -1",
-      "go think -1 -1 -1 -1 -1 -1 -1 30000 -1", "go think -1 -1 -1 -1 -1 -1 -1 -1 2"}, ""},
-    {"go without a limit is infinite", {"go", "go infinite", "go winc 100 movestogo 9"},
-     {"go infinite -1 -1 -1 -1 -1 -1 -1 -1 -1", "go infinite -1 -1 -1 -1 -1 -1 -1 -1 -1",
-      "go infinite -1 -1 100 -1 9 -1 -1 -1 -1"}, ""},
-    {"go ponder", {"go ponder wtime 1000 btime 2000"},
-     {"go ponder 1000 2000 -1 -1 -1 -1 -1 -1 -1"}, ""},
-    {"go searchmoves: the moves before the search",
+     {"go think depth 7", "go think movetime 250", "go think nodes 30000", "go think mate 2"}, ""},
+    {"go without a limit is infinite", {"go", "go infinite", "go searchmoves e2e4", "go infinite mate 0"},
+     {"go infinite", "go infinite", "go infinite searchmoves e2e4", "go infinite"}, ""},
+    // A go that asked for limits and has none that ends a search is go depth 1.
+    {"go with no limit taken searches to depth 1",
+     {"go mate 0", "go mate -3", "go mate abc", "go winc 100 movestogo 9", "go bogus"},
+     {"go think depth 1", "go think depth 1", "go think depth 1", "go think winc 100 movestogo 9 depth 1",
+      "go think depth 1"},
+     "info string go: no limit taken; searching to depth 1"},
+    {"go ponder", {"go ponder wtime 1000 btime 2000"}, {"go ponder wtime 1000 btime 2000"}, ""},
+    {"go searchmoves: the moves after the limits",
      {"go searchmoves e2e4 d2d4 nodes 500 depth 0 depth 3 mate"},
-     {"searchmoves e2e4 d2d4", "go think -1 -1 -1 -1 -1 -1 3 500 -1"},
+     {"go think depth 3 nodes 500 searchmoves e2e4 d2d4"},
      "info string go: depth must be at least 1, not 0; ignored"},
     {"go with parameters it does not take", {"go bogus 3 searchmoves nodes 0 depth 2"},
-     {"go think -1 -1 -1 -1 -1 -1 2 -1 -1"}, "info string go: searchmoves without a move; ignored"},
-    {"searchmoves come in lines of 128", {"go infinite searchmoves " + StrShuffle(130)},
-     {"searchmoves " + StrShuffle(128), "searchmoves g1f3 g8f6", "go infinite -1 -1 -1 -1 -1 -1 -1 -1 -1"},
-     ""},
-    // Move Overhead is kept back from the clocks and the time per move.
+     {"go think depth 2"}, "info string go: searchmoves without a move; ignored"},
+    {"searchmoves: each move once, the last list", {"go infinite searchmoves e2e4 searchmoves " + StrShuffle(130)},
+     {"go infinite searchmoves " + StrShuffle(4)}, ""},
+    {"searchmoves: at most 128 moves", {"go depth 1 searchmoves " + StrMoves(130)},
+     {"go think depth 1 searchmoves " + StrMoves(128)},
+     "info string go: searchmoves: more than 128 moves; the rest are ignored"},
+    // Move Overhead is a setting of the engine, which keeps it back from the
+    // clocks and the time per move.
     {"Move Overhead",
      {"setoption name Move Overhead value 100", "go wtime 1000 btime 50 movetime 300",
       "go depth 4"},
-     {"go think 900 0 -1 -1 -1 200 -1 -1 -1", "go think -1 -1 -1 -1 -1 -1 4 -1 -1"}, ""},
+     {"option moveoverhead 100", "go think wtime 1000 btime 50 movetime 300", "go think depth 4"}, ""},
     {"setoption after start-up",
      {"setoption name Hash value 32", "setoption name Clear Hash", "setoption name OwnBook value false",
       "setoption name ponder value true"},
-     {"hash 32", "clearhash", "ownbook 0"}, ""},
-    // UCI_AnalyseMode turns the book off while it is set (the fixture's
-    // engine loaded none, so OwnBook is refused and stays off).
+     {"option hash 32", "option clearhash", "option book 0"}, ""},
     {"MultiPV and UCI_AnalyseMode",
      {"setoption name MultiPV value 3", "setoption name uci_analysemode value true",
-      "setoption name UCI_AnalyseMode value false", "setoption name MultiPV value 1"},
-     {"multipv 3", "ownbook 0", "ownbook 0", "multipv 1"}, ""},
+      "setoption name UCI_AnalyseMode value false", "setoption name MultiPV value +1"},
+     {"option multipv 3", "option analysemode 1", "option analysemode 0", "option multipv 1"}, ""},
     {"refused MultiPV and Move Overhead",
      {"setoption name MultiPV value 0", "setoption name MultiPV value 33",
       "setoption name Move Overhead value -1", "setoption name Move Overhead value x"},
      {}, "info string setoption: Move Overhead takes a number from 0 to 5000, not \"x\"; ignored"},
+    // The fixture's engine loaded no book: OwnBook cannot go on.
     {"refused options send nothing",
      {"setoption name Hash value 0", "setoption name Hash value 600", "setoption name OwnBook value on",
-      "setoption name OwnBook value true", "setoption name Threads value 4", "setoption Hash 3"},
-     {}, "info string setoption: no option \"Threads\"; ignored"},
+      "setoption name OwnBook value true", "setoption name Contempt value 4", "setoption Hash 3",
+      "setoption name Threads value 0", "setoption name Threads value 65"},
+     {}, "info string setoption: no option \"Contempt\"; ignored"},
+    {"threads", {"setoption name Threads value 4", "setoption name threads value 1"},
+     {"option threads 4", "option threads 1"}, ""},
+    {"threads out of range", {"setoption name Threads value 65"},
+     {}, "info string setoption: Threads takes a number from 1 to 64, not \"65\"; ignored"},
     {"the commands that pass on", {"ucinewgame", "stop", "ponderhit"},
      {"setboard " + szSTART, "stop", "ponderhit"}, ""},
     {"answered by the front end alone", {"uci", "isready", "debug on", "register later", "", "   "}, {},
      "readyok"},
     {"unknown words before a command are skipped", {"joho go depth 3", "xyzzy"},
-     {"go think -1 -1 -1 -1 -1 -1 3 -1 -1"}, "info string unknown command \"xyzzy\"; ignored"},
+     {"go think depth 3"}, "info string unknown command \"xyzzy\"; ignored"},
 };
 
 class UciLines : public testing::TestWithParam<UCICASE> {
@@ -132,7 +143,7 @@ protected:
         // One engine thread for the whole process, started without the
         // engine's start-up.
         static const bool fStarted = [] {
-            VUseEngineTable(rgecmdRecord.data());
+            VUseEngineTable(recorder::PrgecmdRecordAll());
             return FStartEngineThread(nullptr) != 0;
         }();
         ASSERT_TRUE(fStarted);
@@ -183,6 +194,24 @@ TEST_F(UciFrontEnd, PostOnceAndIsreadyPostsNothing) {
     FHandleUciLine("isready");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(recorder::RgszSync(), VS{"position 0 " + szSTART});
+}
+
+// Options set before the engine has started are posted as it starts, as the
+// engine lines a change after the start is; a button is not pressed on an
+// engine that is not there.
+TEST_F(UciFrontEnd, OptionsSetBeforeTheStartArePostedAsItStarts) {
+    fEngineStarted = 0;
+    testing::internal::CaptureStdout();
+    for (const char* sz : {"setoption name MultiPV value 3", "setoption name Clear Hash",
+                           "setoption name Move Overhead value 50", "setoption name UCI_AnalyseMode value true",
+                           "setoption name Hash value 16", "setoption name Ponder value true"})
+        EXPECT_EQ(FHandleUciLine(sz), 1) << sz;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(recorder::RgszSync(), VS{});
+    fEngineStarted = 1;
+    VPostSetValues();
+    EXPECT_EQ(recorder::RgszSync(),
+              (VS{"option hash 16", "option multipv 3", "option analysemode 1", "option moveoverhead 50"}));
 }
 
 TEST_F(UciFrontEnd, QuitEndsTheSession) {

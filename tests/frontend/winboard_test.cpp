@@ -26,13 +26,15 @@ std::vector<std::string> Tokens(const std::string& line) {
 
 using VS = std::vector<std::string>;
 
-TEST(Tokenizer, SplitsAtSpacesOnly) {
+TEST(Tokenizer, SplitsAtSpacesAndTabs) {
     EXPECT_EQ(Tokens(""), VS{});
     EXPECT_EQ(Tokens("     "), VS{});
+    EXPECT_EQ(Tokens(" \t \t"), VS{});
     EXPECT_EQ(Tokens("ping 7"), (VS{"ping", "7"}));
+    EXPECT_EQ(Tokens("ping\t7"), (VS{"ping", "7"}));
     EXPECT_EQ(Tokens("  level   40 5  0  "), (VS{"level", "40", "5", "0"}));
-    EXPECT_EQ(Tokens("name\tJohn Smith"), (VS{"name\tJohn", "Smith"}));
-    EXPECT_EQ(Tokens("\t"), VS{"\t"});
+    EXPECT_EQ(Tokens("\tlevel \t40\t\t5 0\t"), (VS{"level", "40", "5", "0"}));
+    EXPECT_EQ(Tokens("name\tJohn Smith"), (VS{"name", "John", "Smith"}));
     EXPECT_EQ(Tokens("e2e4\r"), VS{"e2e4\r"});  // a carriage return stays with the last token
     EXPECT_EQ(Tokens("result 1-0 {White mates}"), (VS{"result", "1-0", "{White", "mates}"}));
 }

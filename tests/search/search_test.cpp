@@ -91,6 +91,29 @@ TEST_F(EngineTest, ThinkingLineForms) {
                                  std::regex("1 0 \\d+ 45678 \n--\n")));
 }
 
+// The clock, the resignation and the draw offers go by the first line of a
+// search that shows several: a later line's report, a fail low among them,
+// leaves the score and the kind they read as the first line left them.
+TEST_F(EngineTest, ALaterLinesReportLeavesTheFirstLinesScore) {
+    SetUpFen(szSTARTFEN);
+    Root()->ccmPv = 0;
+    pcon->fPost = 0;
+    pcon->cpvl = 3;
+    pcon->ipvl = 0;
+    VDumpPv(pcon, 4, 25, pvkPV);
+    for (int ipvl = 1; ipvl < 3; ipvl++) {
+        pcon->ipvl = ipvl;
+        VDumpPv(pcon, 4, -300, pvkLOW);
+        EXPECT_EQ(pcon->valLast, 25) << ipvl;
+        EXPECT_EQ(pcon->pvkLast, pvkPV) << ipvl;
+    }
+    pcon->ipvl = 0;
+    VDumpPv(pcon, 5, -40, pvkLOW);
+    EXPECT_EQ(pcon->valLast, -40);
+    EXPECT_EQ(pcon->pvkLast, pvkLOW);
+    pcon->cpvl = 1;
+}
+
 TEST_F(EngineTest, FailLowIsReportedAndSearchedAgain) {
     // In this position the fourth iteration falls below its window.
     const std::string sz =

@@ -111,13 +111,11 @@ TEST_F(SmpTest, FourThreadsThinkAndOneThreadIsUnchanged) {
 TEST_F(SmpTest, NodeLimitCountsEveryThread) {
     ASSERT_EQ(CthreadSetThreads(3), 3);
     SetUpFen(szSTARTFEN);
-    pcon->plyMax = 0;
-    pcon->cnodeMax = 300000;
-    pcon->smode = smodeAnalyze;
+    VResetLimits(pcon);
+    pcon->lim.cnodes = 300000;
     testing::internal::CaptureStdout();
-    VThinkUci(pcon, smodeThink, 0, 0);
+    VThinkUci(pcon);
     testing::internal::GetCapturedStdout();
     EXPECT_GE(CnodeOfSearch(pcon), 300000u);
     EXPECT_GT(CnodeOfSearch(pcon), pcon->cnode);
-    pcon->cnodeMax = 0;
 }

@@ -12,7 +12,7 @@ void ExpectBudget(CON* pcon, const TIMECASE& c) {
     ASSERT_EQ(FInitCon(pcon, szSTARTFEN), 1);
     pcon->game.ccm = c.ccmPlayed;
     VSetTimeControl(pcon, c.cMoves, c.tmBase, c.tmInc);
-    pcon->tmUs = c.tmClock;
+    VSetThinkLimits(pcon, c.tmClock, 0);
     pcon->tmStart = 4000000000u;  // near the wrap of the tick counter
     VSetTime(pcon);
     EXPECT_EQ(static_cast<TM>(pcon->tmEnd - pcon->tmStart), c.tmTarget)
@@ -80,4 +80,61 @@ TEST_F(EngineTest, TimeControlKinds) {
     };
     for (const TIMECASE& c : rgcase)
         ExpectBudget(pcon, c);
+}
+
+// Move Overhead is kept back from the clock and from the time per move,
+// none below zero, and from nothing else (the increment is the interface's):
+// the budget with it is the budget of a clock, or a time per move, that much
+// shorter, under every kind of control.
+TEST_F(EngineTest, MoveOverheadIsKeptBackFromTheClockAndTheTimePerMove) {
+    const TIMECASE rgcase[] = {
+        {1, 5000, 0, 100000, 0, 0, 0},      {40, 300000, 0, 300000, 78, 0, 0},
+        {0, 120000, 12000, 120000, 10, 0, 0}, {0, 60000, 0, 60000, 0, 0, 0},
+        {0, 60000, 0, 150, 0, 0, 0},         {1, 150, 0, 60000, 0, 0, 0},
+    };
+    const int tmOverhead = 200;
+    for (const TIMECASE& c : rgcase) {
+        ASSERT_EQ(FInitCon(pcon, szSTARTFEN), 1);
+        pcon->game.ccm = c.ccmPlayed;
+        pcon->tmStart = 1000;
+        VSetTimeControl(pcon, c.cMoves, c.cMoves == 1 ? c.tmBase - tmOverhead : c.tmBase, c.tmInc);
+        VSetThinkLimits(pcon, c.tmClock - tmOverhead, 0);
+        VSetTime(pcon);
+        const TM tmEnd = pcon->tmEnd;
+        const TM tmExtra = pcon->tmExtra;
+        pcon->tmMoveOverhead = tmOverhead;
+        VSetTimeControl(pcon, c.cMoves, c.tmBase, c.tmInc);
+        VSetThinkLimits(pcon, c.tmClock, 0);
+        pcon->tmMoveOverhead = 0;
+        EXPECT_EQ(pcon->lim.tmOverhead, tmOverhead);
+        VSetTime(pcon);
+        EXPECT_EQ(pcon->tmEnd, tmEnd) << c.cMoves << ' ' << c.tmBase << ' ' << c.tmClock;
+        EXPECT_EQ(pcon->tmExtra, tmExtra) << c.cMoves << ' ' << c.tmBase << ' ' << c.tmClock;
+        pcon->game.ccm = 0;
+    }
+}
+
+// With a clock and a time per move both ("go wtime .. movetime .."), the
+// search ends at the sooner of the two budgets: the clock's target and
+// reserve, cut where the time per move ends.
+TEST_F(EngineTest, AClockAndATimePerMoveGiveTheSoonerBudget) {
+    const struct {
+        int tmClock, tmMove;
+        TM tmTarget, tmReserve;
+    } rgcase[] = {
+        {200, 100000, 3, 0},           // the clock's: 200 ms
+        {600000, 1000, 900, 0},        // the time per move's
+        {600000, 50000, 20000, 29000}, // the clock's target, its reserve cut at 49 s
+        {600000, 100000, 20000, 60000},
+    };
+    SetUpFen(szSTARTFEN);
+    for (const auto& c : rgcase) {
+        VResetLimits(pcon);
+        pcon->lim.tmUs = c.tmClock;
+        pcon->lim.tmMove = c.tmMove;
+        pcon->tmStart = 1000;
+        VSetTime(pcon);
+        EXPECT_EQ(pcon->tmEnd - pcon->tmStart, c.tmTarget) << c.tmClock << ' ' << c.tmMove;
+        EXPECT_EQ(pcon->tmExtra, c.tmReserve) << c.tmClock << ' ' << c.tmMove;
+    }
 }

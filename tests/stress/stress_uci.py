@@ -220,6 +220,7 @@ def main():
         if rng.random() < 0.5:  # quit in the middle of a search: it still answers
             gui.position()
             gui.send("go infinite")
+            gui.stats["go"] += 1
             gui.searches.append(chessrules.Game(gui.game.fen))
             for m in gui.game.moves:
                 gui.searches[-1].push(m)

@@ -23,6 +23,7 @@ Transcript format, one directive per line:
   @file NAME        a file written into the run directory; its lines follow,
   ...               verbatim, up to a line holding only "@end"
   @end
+  @fifo NAME        a named pipe made in the run directory (no one writes to it)
   @exit N           the expected exit status (default 1); "@exit any" skips the check
   @timeout S        hang guard for the whole run in seconds (default 60)
   @eof              close standard input here, before the expectations below
@@ -43,6 +44,15 @@ Transcript format, one directive per line:
   !< TEXT           no output line at all may equal TEXT
   !~ REGEX          no output line at all may match REGEX in full
   @count N REGEX    exactly N output lines match REGEX in full
+  @lines K REGEX    the output lines from the one that meets the first expectation
+  @endlines         after "@lines" to the one that meets the last before
+                    "@endlines", those that REGEX matches in full, are the
+                    thinking lines of a search that shows K lines a depth.
+                    REGEX names the groups depth, score (an
+                    integer) and move, and n (the line's number) where the
+                    protocol has one. Each depth's lines come together and once:
+                    exactly K of them, K different moves, scores from the highest
+                    down, numbered 1 to K; and there is at least one depth.
 
 Expectations are met in order; output lines they do not mention may come in
 between (except inside an exact block). The checks of !<, !~ and @count look
@@ -93,10 +103,30 @@ def read_file_block(lines, i, line, where):
     return name, "".join(b + "\n" for b in body), i + 1
 
 
-def parse(path):
-    plan = {
+def fifo_name(line, where):
+    """The name of the "@fifo NAME" line: a file of the run directory."""
+    name = line[len("@fifo "):].strip()
+    if not name or "/" in name:
+        raise TranscriptError(f"{where}: bad fifo name {name!r}")
+    return name
+
+
+def lines_step(line, where):
+    """The step of an "@lines K REGEX" line."""
+    parts = line.split(" ", 2)
+    if len(parts) != 3 or not parts[1].isdigit():
+        raise TranscriptError(f"{where}: @lines needs a number and a regex")
+    regex = re.compile(parts[2])
+    if not {"depth", "score", "move"} <= set(regex.groupindex):
+        raise TranscriptError(f"{where}: @lines needs the groups depth, score and move")
+    return ("lines", int(parts[1]), regex, where)
+
+
+def empty_plan():
+    return {
         "args": [],
         "files": [],
+        "fifos": [],
         "exit": 1,
         "timeout": 60.0,
         "stderr_any": False,
@@ -105,11 +135,16 @@ def parse(path):
         "absent": [],  # (kind, pattern, where)
         "counts": [],  # (n, regex, where)
     }
+
+
+def parse(path):
+    plan = empty_plan()
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     if lines and lines[-1] == "":
         lines.pop()
     exact = None  # the number of the exact block being read, if any
+    lines_open = None  # where the @lines block being read began, if any
     blocks = 0
     i = 0
     while i < len(lines):
@@ -121,6 +156,8 @@ def parse(path):
         if line.startswith("@file "):
             name, text, i = read_file_block(lines, i, line, where)
             plan["files"].append((name, text))
+        elif line.startswith("@fifo "):
+            plan["fifos"].append(fifo_name(line, where))
         elif line.startswith("@args"):
             plan["args"] = shlex.split(line[len("@args"):])
         elif line.startswith("@exit "):
@@ -154,6 +191,12 @@ def parse(path):
             plan["steps"].append(("expect", "text", eval_text(line[3:], where), exact, where))
         elif line.startswith("~ "):
             plan["steps"].append(("expect", "regex", re.compile(line[2:]), exact, where))
+        elif line.startswith("@lines ") and not lines_open:  # blocks do not nest
+            plan["steps"].append(lines_step(line, where))
+            lines_open = where
+        elif line == "@endlines" and lines_open:
+            plan["steps"].append(("endlines", where))
+            lines_open = None
         elif line.startswith("@none "):
             plan["steps"].append(("none", re.compile(line[len("@none "):]), where))
         elif line.startswith("!< "):
@@ -164,6 +207,8 @@ def parse(path):
             raise TranscriptError(f"{where}: cannot read {line!r}")
     if exact is not None:
         raise TranscriptError(f"{path}: @exact without @endexact")
+    if lines_open:
+        raise TranscriptError(f"{lines_open}: @lines without @endlines")
     return plan
 
 
@@ -171,6 +216,42 @@ def matches(kind, pattern, line):
     if kind == "text":
         return line == pattern
     return pattern.fullmatch(line) is not None
+
+
+def check_lines(output, k, regex, where):
+    """The faults of the thinking lines in output (see @lines), one text each."""
+    faults = []
+    groups = []  # [depth, [(score, move, n), ...]] in the order they came
+    for line in output:
+        m = regex.fullmatch(line)
+        if not m:
+            continue
+        depth = int(m.group("depth"))
+        entry = (int(m.group("score")), m.group("move"),
+                 m.group("n") if "n" in regex.groupindex else None)
+        if groups and groups[-1][0] == depth:
+            groups[-1][1].append(entry)
+        else:
+            groups.append([depth, [entry]])
+    if not groups:
+        faults.append(f"{where}: no thinking lines")
+    seen = set()
+    for depth, entries in groups:
+        if depth in seen:
+            faults.append(f"{where}: depth {depth} shown again")
+        seen.add(depth)
+        scores = [e[0] for e in entries]
+        moves = [e[1] for e in entries]
+        if len(entries) != k:
+            faults.append(f"{where}: depth {depth} has {len(entries)} lines, expected {k}")
+        if len(set(moves)) != len(moves):
+            faults.append(f"{where}: depth {depth} shows a move twice: {' '.join(moves)}")
+        if scores != sorted(scores, reverse=True):
+            faults.append(f"{where}: depth {depth} scores out of order: {scores}")
+        numbers = [e[2] for e in entries]
+        if numbers[0] is not None and numbers != [str(i) for i in range(1, len(entries) + 1)]:
+            faults.append(f"{where}: depth {depth} lines numbered {' '.join(numbers)}")
+    return faults
 
 
 def describe(kind, pattern):
@@ -190,6 +271,8 @@ class Run:
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "w", encoding="utf-8", newline="") as f:
                 f.write(body)
+        for name in plan["fifos"]:
+            os.mkfifo(os.path.join(rundir, name))
         self.proc = EngineProcess(["./tolvex"] + plan["args"], cwd=rundir, executable=exe)
         self.output = []  # every line read so far
         self.next = 0  # index of the next output line to look at
@@ -258,8 +341,10 @@ def check(binary, plan):
         run = Run(binary, plan, rundir)
         try:
             errors = []
+            lines_faults = []  # those of the @lines blocks, reported with the rest
             try:
                 block = None  # the exact block of the last expectation
+                lines = None  # the open @lines block: K, regex, where, first line
                 for step in plan["steps"]:
                     if step[0] == "send":
                         run.send(step[1], step[2])
@@ -267,17 +352,27 @@ def check(binary, plan):
                         run.proc.close_input()
                     elif step[0] == "none":
                         run.none.append((step[1], step[2]))
+                    elif step[0] == "lines":
+                        lines = [step[1], step[2], step[3], None]
+                    elif step[0] == "endlines":
+                        k, regex, where, start = lines
+                        shown = run.output[start:run.next] if start is not None else []
+                        lines_faults.extend(check_lines(shown, k, regex, where))
+                        lines = None
                     else:
                         _, kind, pattern, exact, where = step
                         first_of_block = exact is not None and exact != block
                         run.expect(kind, pattern, exact is not None, first_of_block, where)
                         block = exact
+                        if lines is not None and lines[3] is None:
+                            lines[3] = run.next - 1  # the line that met it
                 run.finish()
             except TranscriptError as exc:
                 errors.append(str(exc))
                 run.kill()
                 run.finish()
             if not errors:
+                errors.extend(lines_faults)
                 status = run.proc.returncode
                 if plan["exit"] is not None and status != plan["exit"]:
                     errors.append(f"exit status {status}, expected {plan['exit']}")
