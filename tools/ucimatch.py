@@ -258,8 +258,8 @@ def main():
           f"{'movetime ' + str(args.movetime) + ' ms' if args.movetime else 'tc ' + args.tc}")
     print(f"first: {args.first} {' '.join(f'{n}={v}' for n, v in args.first_option)}")
     print(f"second: {args.second} {' '.join(f'{n}={v}' for n, v in args.second_option)}")
-    print(f"score of the first: {match.score_text(wins, draws, losses)} = {100 * score:.1f}%; "
-          f"{match.elo_text(wins, draws, losses)}")
+    print(f"score of the first: {match.score_text(wins, draws, losses)} = {100 * score:.1f}% "
+          f"+/- {100 * margin:.1f}%; {match.elo_text(wins, draws, losses)}")
     print(f"faults: {len(faults)}" + "".join(f"\n  game {r['index'] + 1}: {r['reason']}" for r in faults))
     return 0
 
