@@ -474,6 +474,14 @@ void VPollEngine(CON* pcon) {
     VRunLineInSearch(pcon);
 }
 
+bool FPollEngineFor(CON* pcon, TM tmWait) {
+    if (!fEngineThread.load(std::memory_order_relaxed))
+        return false;
+    if (phevLine->FWaitFor(tmWait))
+        VRunLineInSearch(pcon);
+    return true;
+}
+
 void VAwaitEndOfSearch(CON* pcon) {
     if (!fEngineThread.load(std::memory_order_relaxed))
         return;

@@ -69,6 +69,10 @@ void VSetReady();
 // Does nothing when there is no engine thread (profile mode).
 void VPollEngine(CON* pcon);
 
+// Waits at most tmWait milliseconds for a line, and runs it as the poll
+// does. False, at once, when there is no engine thread (profile mode).
+bool FPollEngineFor(CON* pcon, TM tmWait);
+
 // After an infinite or pondering UCI search has ended by itself: runs the
 // lines that come as the poll would, until one ends the search ("stop",
 // "ponderhit", or a line that needs the position). Returns at once without

@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
 #include "position/position.h"
+#include "search/level.h"
 #include "search/search.h"
 
 void* PvPrEngineInit(int argc, char** argv) { return PconInitEngine(argc, argv); }
@@ -339,6 +340,17 @@ void VSetLines(CON* pcon, const char* szValue) {
 
 void VSetAnalyseMode(CON* pcon, const char* szValue) { pcon->fAnalyseMode = IArgOf(szValue) != 0; }
 
+// A level (search/level.h), from the next search on: the limit on or off,
+// the level's Elo, the seed of its choices.
+void VSetLevelLimitOf(CON*, const char* szValue) { VSetLevelLimit(IArgOf(szValue)); }
+
+void VSetLevelEloOf(CON*, const char* szValue) { VSetLevelElo(IArgOf(szValue)); }
+
+void VSetLevelSeedOf(CON*, const char* szValue) {
+    const int iSeed = IArgOf(szValue);
+    VSetLevelSeed(static_cast<std::uint32_t>(iSeed < 0 ? 0 : iSeed));
+}
+
 void VSetMoveOverhead(CON* pcon, const char* szValue) {
     const int tm = IArgOf(szValue);
     pcon->tmMoveOverhead = tm < 0 ? 0 : tm;
@@ -370,6 +382,9 @@ const ESETTING rgeset[] = {
     {"analysemode", VSetAnalyseMode, 1},
     {"moveoverhead", VSetMoveOverhead, 1},
     {"threads", VSetThreads, 0},
+    {"limitstrength", VSetLevelLimitOf, 1},
+    {"elo", VSetLevelEloOf, 1},
+    {"seed", VSetLevelSeedOf, 1},
 };
 
 // The settings kept during a search, in the order they came.

@@ -13,6 +13,7 @@
 #include "frontend/settings.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
+#include "search/level.h"
 #include "search/search.h"
 
 namespace {
@@ -34,6 +35,8 @@ struct OPTIONS {
     int cbBook;
     int fResign;
     int cthread;
+    int elo;  // a level to play at, 0: full strength
+    int iSeed;
     int dmode;
     int fLowPriority;
     char szProfileFen[cchPROFILEFEN];
@@ -113,11 +116,19 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
                 return false;
             }
             break;
+        case 'e':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->elo))
+                return false;
+            break;
         case 'p':
             popt->fLowPriority = 1;
             break;
         case 'r':
             if (!FNumber(sz + 2, argc, argv, &iarg, &popt->fResign))
+                return false;
+            break;
+        case 's':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->iSeed))
                 return false;
             break;
         case 't': {
@@ -147,6 +158,17 @@ void VReadSettings(OPTIONS* popt) {
     popt->cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
     popt->fResign = IGetProfileInt("Resign", 1);
     popt->cthread = IGetProfileInt("Threads", 1);
+    popt->elo = IGetProfileInt("Elo", 0);
+    popt->iSeed = IGetProfileInt("Seed", 0);
+}
+
+// A level below 0 is none, one out of the range the nearest; a seed below 0
+// is 0 (a drawn one).
+void VHoldLevel(OPTIONS* popt) {
+    if (popt->elo > 0)
+        popt->elo = popt->elo < eloLEVELMIN ? eloLEVELMIN : (popt->elo > eloLEVELMAX ? eloLEVELMAX : popt->elo);
+    popt->elo = popt->elo < 0 ? 0 : popt->elo;
+    popt->iSeed = popt->iSeed < 0 ? 0 : popt->iSeed;
 }
 
 // The values the interface set before start-up, over the settings file's
@@ -174,6 +196,9 @@ void VGiveStartValues(const OPTIONS& opt) {
     VSetStartValue(isetBOOK, opt.fUseBook != 0);
     VSetStartText(isetBOOKFILE, opt.szBookFile);
     VSetStartValue(isetTHREADS, opt.cthread < 1 ? 1 : (opt.cthread > cthreadMAX ? cthreadMAX : opt.cthread));
+    VSetStartValue(isetLIMIT, opt.elo > 0);
+    VSetStartValue(isetELO, opt.elo > 0 ? opt.elo : eloLEVELDEFAULT);
+    VSetStartValue(isetSEED, opt.iSeed);
 }
 
 // "Profile for 10 sec", or with the fraction that was given: "0.5 sec".
@@ -200,11 +225,13 @@ void VUsage(int argc, char** argv) {
         "  -bs<N>    | Override INI file \"MaxBook\" with N",
         "  -c<N>     | Override INI file \"Threads\" with N",
         "  -dc       | Dump book in compact format (then exit)",
+        "  -e<N>     | Override INI file \"Elo\" with N",
         "  -df       | Dump book in fuller format (then exit)",
         "  -hp<N>    | Override INI file \"MaxPawnHash\" with N",
         "  -ht<N>    | Override INI file \"MaxHash\" with N",
         "  -p        | Tell the engine to reduce its system priority.",
         "  -r<B>     | Override INI file \"Resign\" with B",
+        "  -s<N>     | Override INI file \"Seed\" with N",
         "  -t<F> <N> | Profile FEN F for N seconds",
     };
     for (const char* sz : rgszLine)
@@ -216,6 +243,7 @@ void VGetStartValues() {
         return;
     static OPTIONS opt;  // the main thread's, before start-up
     VReadSettings(&opt);
+    VHoldLevel(&opt);
     VGiveStartValues(opt);
 }
 
@@ -233,9 +261,14 @@ CON* PconInitEngine(int argc, char** argv) {
         return nullptr;
     }
     VTakeSetValues(&opt);
+    VHoldLevel(&opt);
     pcon->fUseBook = opt.fUseBook;
     pcon->fResign = opt.fResign;
     pcon->fLowPriority = opt.fLowPriority;
+    // The interface's own level settings, made before start-up, follow as
+    // engine lines once the engine runs.
+    VSetStrength(opt.elo > 0, opt.elo > 0 ? opt.elo : eloLEVELDEFAULT);
+    VSetLevelSeed(static_cast<std::uint32_t>(opt.iSeed));
     if (opt.dmode == dmodeNONE)
         VPrSendComment("UseBook: %s", pcon->fUseBook == 0 ? "No" : "Yes");
 

@@ -17,11 +17,13 @@
 #include "frontend/winboard.h"
 #include "position/position.h"
 #include "search/search.h"
+#include "search/level.h"
 
 namespace {
 
 constexpr int tmOVERHEADMAX = 5 * tmSECOND;  // the most Move Overhead takes
 constexpr int cchMESSAGE = 96;               // an error's type
+constexpr int iSEEDMAX = 2147483647;         // the largest seed a spin takes
 
 // Kinds of setting: how a value is written, read and checked. A button has
 // no value; a file's value is a file name, a string's any text.
@@ -53,7 +55,8 @@ bool FBookMayGoOn(const SETTING& set, int f);
 // table of settings, engine_thread/prot_e.cpp). MultiPV: the lines an analysis shows
 // (a game's own moves are searched with one). Ponder: kept only, as the
 // interface drives pondering. Move Overhead: milliseconds kept back from the
-// clock and the time per move.
+// clock and the time per move. UCI_LimitStrength, UCI_Elo: play at a level
+// (search/level.h), named alike under xboard; Seed: of a level's choices.
 constexpr SETTING rgset[] = {
     // UCI            xboard       command   feature   kind      min max         unit         default
     //   word            restarts accept
@@ -67,6 +70,12 @@ constexpr SETTING rgset[] = {
      "bookfile",      false, nullptr},
     {"Threads",       nullptr,     "cores",  "smp",    skSPIN,   1, cthreadMAX,  "a number",  1,
      "threads",       false, nullptr},
+    {"UCI_LimitStrength", "UCI_LimitStrength", nullptr, nullptr, skCHECK, 0, 1, nullptr,    0,
+     "limitstrength", false, nullptr},
+    {"UCI_Elo",       "UCI_Elo",   nullptr,  nullptr,  skSPIN,   eloLEVELMIN, eloLEVELMAX, "a number", eloLEVELDEFAULT,
+     "elo",           false, nullptr},
+    {"Seed",          "Seed",      nullptr,  nullptr,  skSPIN,   0, iSEEDMAX,    "a number",  0,
+     "seed",          false, nullptr},
     {"Ponder",        nullptr,     nullptr,  nullptr,  skCHECK,  0, 1,           nullptr,     0,
      nullptr,         false, nullptr},
     {"Clear Hash",    "Clear Hash", nullptr, nullptr,  skBUTTON, 0, 0,           nullptr,     0,

@@ -8,6 +8,7 @@
 
 #include "frontend/prot_i.h"
 #include "platform/winlayer.h"
+#include "search/level.h"
 #include "search/search.h"
 
 namespace {
@@ -24,7 +25,10 @@ struct HELPER {
 HELPER* rgphelper[cthreadMAX - 1];
 int chelperMade = 0;
 int chelperUsed = 0;
-bool fHelpersRunning = false;  // engine thread only
+// The helpers the current (or last) search started, the first of the used
+// ones, and whether they run (engine thread only).
+int chelperSearch = 0;
+bool fHelpersRunning = false;
 std::atomic<bool> fStopHelpers{false};
 
 void DwHelper(void* pv) {
@@ -103,15 +107,18 @@ int CthreadSetThreads(int cthread) {
 
 int CthreadSearch() { return chelperUsed + 1; }
 
+// A level plays on the engine thread alone: its moves stay those of its
+// seed, and its strength that of its calibration.
 void VStartHelpers(CON* pcon) {
     if (pcon->ithread != 0)
         return;
-    pcon->fSharedSearch = chelperUsed > 0;
-    if (chelperUsed == 0)
+    pcon->fSharedSearch = chelperUsed > 0 && !FLevelOn();
+    chelperSearch = pcon->fSharedSearch ? chelperUsed : 0;
+    if (chelperSearch == 0)
         return;
     VClearBusy();
     fStopHelpers.store(false, std::memory_order_relaxed);
-    for (int ihelper = 0; ihelper < chelperUsed; ihelper++) {
+    for (int ihelper = 0; ihelper < chelperSearch; ihelper++) {
         HELPER* phelper = rgphelper[ihelper];
         VSetUpHelper(phelper->pcon, pcon);
         phelper->cnode.store(0, std::memory_order_relaxed);
@@ -124,7 +131,7 @@ void VStopHelpers() {
     if (!fHelpersRunning)
         return;
     fStopHelpers.store(true, std::memory_order_relaxed);
-    for (int ihelper = 0; ihelper < chelperUsed; ihelper++)
+    for (int ihelper = 0; ihelper < chelperSearch; ihelper++)
         rgphelper[ihelper]->evDone.VWait();
     fHelpersRunning = false;
 }
@@ -132,7 +139,7 @@ void VStopHelpers() {
 std::uint64_t CnodeOfSearch(const CON* pcon) {
     std::uint64_t cnode = pcon->cnode;
     if (pcon->ithread == 0) {
-        for (int ihelper = 0; ihelper < chelperUsed; ihelper++)
+        for (int ihelper = 0; ihelper < chelperSearch; ihelper++)
             cnode += rgphelper[ihelper]->cnode.load(std::memory_order_relaxed);
     }
     return cnode;

@@ -11,6 +11,7 @@
 #include "frontend/prot_i.h"
 #include "platform/winlayer.h"
 #include "position/tables.h"
+#include "search/level.h"
 #include "search/rep.h"
 #include "search/search.h"
 
@@ -165,7 +166,7 @@ bool FStartPass(CON* pcon) {
     if (pcon->smode == smodeThink) {
         if (!fUci.load(std::memory_order_relaxed))  // a UCI interface judges the game
             VDrawCheck(pcon);
-        if (FBookMove(pcon))
+        if (!FLevelOn() && FBookMove(pcon))  // a level plays its own openings
             return true;
     }
     seqSearch++;
@@ -175,6 +176,7 @@ bool FStartPass(CON* pcon) {
         pcon->cnodePoll = pcon->lim.cnodes;  // a limit below one poll interval
     pcon->tmProgress = pcon->tmStart + tmPROGRESSFIRST;
     VSetUpLines(pcon);
+    VLevelStartPass(pcon);
     return false;
 }
 
@@ -188,7 +190,8 @@ bool FDeepEnough(const CON* pcon, VAL val) {
         lim.plyDepth <= pcon->plyIter)
         return true;
     const int cmoveMate = lim.cmoveMate;
-    return cmoveMate > 0 && (val >= valMATE - (2 * cmoveMate - 1) || pcon->plyIter >= 2 * cmoveMate);
+    return (cmoveMate > 0 && (val >= valMATE - (2 * cmoveMate - 1) || pcon->plyIter >= 2 * cmoveMate)) ||
+           FLevelDeepEnough(pcon);
 }
 
 // One line searched to one depth: the root with the window, and again in
@@ -421,6 +424,10 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
             return;
         }
         VTakeUnscoredMove(pcon);
+        if (!FLevelMove(pcon, &val)) {  // a command came while it waited to reply
+            VEndWithoutMove(pcon);
+            return;
+        }
         char szPonder[8];
         if (!FPlayMove(pcon, val, szPonder) || szPonder[0] == '\0' ||
             !FStartPonder(pcon, szPonder)) {
@@ -446,6 +453,7 @@ void VThinkUci(CON* pcon) {
     if (FDeepenWithHelpers(pcon, &val) && !pcon->fTimeout && pcon->smode != smodeThink)
         VAwaitEndOfSearch(pcon);
     VTakeUnscoredMove(pcon);
+    FLevelMove(pcon, &val);
     const STE* psteRoot = &pcon->rgste[0];
     char szMove[8] = "";
     char szPonder[8] = "";

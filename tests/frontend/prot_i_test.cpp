@@ -65,6 +65,9 @@ TEST(Features, EngineStartsRightAfterDoneZero) {
               "feature option=\"Resign -check 1\"\n"
               "feature option=\"Use book -check 1\"\n"
               "feature option=\"Book file -file tolvex.opn\"\n"
+              "feature option=\"UCI_LimitStrength -check 0\"\n"
+              "feature option=\"UCI_Elo -spin 1500 600 1800\"\n"
+              "feature option=\"Seed -spin 0 0 2147483647\"\n"
               "feature option=\"Clear Hash -button\"\n"
               "feature option=\"MultiPV -spin 1 1 32\"\n"
               "feature done=1\n");
