@@ -157,9 +157,9 @@ inline constexpr int cMbHASHMAX = 512;  // the largest table the doubling sizes
 // prot_e: the settings ("option WORD VALUE", the value the rest of the line,
 // as the front end has checked it): "hash MB", "resign 0|1", "book 0|1",
 // "bookfile FILE", "clearhash", "multipv N", "analysemode 0|1",
-// "moveoverhead MS". fThinking: the line came inside a search; a setting the
-// search reads only at its start or its end, or MultiPV, takes effect at
-// once, any other is kept until the search has ended. A new table is made
+// "moveoverhead MS", "threads N". fThinking: the line came inside a search;
+// a setting the search reads only at its start or its end, or MultiPV,
+// takes effect at once, any other is kept until the search has ended. A new table is made
 // only when its size changes; a book that cannot be compiled is reported as
 // an error ("book unchanged", "book stays off") and the book in use stays.
 // Returns 0 for a word it does not know.

@@ -70,7 +70,7 @@ void VPrThink(CON* pcon, int tmUs, int tmThem) { VThink(pcon, tmUs, tmThem); }
 
 int FPrStatus(CON* pcon, STAT* pstat) {
     pstat->tmElapsed = TmNow() - pcon->tmStart;
-    pstat->cnode = pcon->cnode;
+    pstat->cnode = CnodeOfSearch(pcon);
     pstat->plyIter = pcon->plyIter;
     pstat->ccmLeft = pcon->ccmRoot - pcon->icmRoot;
     pstat->ccmRoot = pcon->ccmRoot;
@@ -356,6 +356,9 @@ void VSetMoveOverhead(CON* pcon, const char* szValue) {
     pcon->tmMoveOverhead = tm < 0 ? 0 : tm;
 }
 
+// The threads the search uses, from the next search on.
+void VSetThreads(CON*, const char* szValue) { CthreadSetThreads(IArgOf(szValue)); }
+
 // The settings the engine takes, by the word of "option WORD VALUE": the
 // handler, given the value (the rest of the line), and whether the setting
 // is served in a search. One served takes effect at once: the flags a search
@@ -378,6 +381,7 @@ const ESETTING rgeset[] = {
     {"multipv", VSetLines, 1},
     {"analysemode", VSetAnalyseMode, 1},
     {"moveoverhead", VSetMoveOverhead, 1},
+    {"threads", VSetThreads, 0},
     {"limitstrength", VSetLevelLimitOf, 1},
     {"elo", VSetLevelEloOf, 1},
     {"seed", VSetLevelSeedOf, 1},

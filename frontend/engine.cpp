@@ -34,6 +34,7 @@ struct OPTIONS {
     int cbPawnHash;
     int cbBook;
     int fResign;
+    int cthread;
     int elo;  // a level to play at, 0: full strength
     int iSeed;
     int dmode;
@@ -91,6 +92,10 @@ bool FParseOptions(int argc, char** argv, OPTIONS* popt) {
             } else if (!FNumber(sz + 2, argc, argv, &iarg, &popt->fUseBook)) {
                 return false;
             }
+            break;
+        case 'c':
+            if (!FNumber(sz + 2, argc, argv, &iarg, &popt->cthread))
+                return false;
             break;
         case 'd':
             if (sz[2] == 'f')
@@ -152,6 +157,7 @@ void VReadSettings(OPTIONS* popt) {
     popt->cbPawnHash = IGetProfileInt("MaxPawnHash", cbPAWNHASHDEFAULT);
     popt->cbBook = IGetProfileInt("MaxBook", cbBOOKDEFAULT);
     popt->fResign = IGetProfileInt("Resign", 1);
+    popt->cthread = IGetProfileInt("Threads", 1);
     popt->elo = IGetProfileInt("Elo", 0);
     popt->iSeed = IGetProfileInt("Seed", 0);
 }
@@ -176,6 +182,8 @@ void VTakeSetValues(OPTIONS* popt) {
         popt->fUseBook = ISetting(isetBOOK);
     if (FSettingSet(isetBOOKFILE))
         std::snprintf(popt->szBookFile, sizeof popt->szBookFile, "%s", SzSetting(isetBOOKFILE));
+    if (FSettingSet(isetTHREADS))
+        popt->cthread = ISetting(isetTHREADS);
 }
 
 // Start-up's values as the settings show them: the table in megabytes (held
@@ -187,6 +195,7 @@ void VGiveStartValues(const OPTIONS& opt) {
     VSetStartValue(isetRESIGN, opt.fResign != 0);
     VSetStartValue(isetBOOK, opt.fUseBook != 0);
     VSetStartText(isetBOOKFILE, opt.szBookFile);
+    VSetStartValue(isetTHREADS, opt.cthread < 1 ? 1 : (opt.cthread > cthreadMAX ? cthreadMAX : opt.cthread));
     VSetStartValue(isetLIMIT, opt.elo > 0);
     VSetStartValue(isetELO, opt.elo > 0 ? opt.elo : eloLEVELDEFAULT);
     VSetStartValue(isetSEED, opt.iSeed);
@@ -214,6 +223,7 @@ void VUsage(int argc, char** argv) {
         "  -b<B>     | Override INI file \"UseBook\" with B",
         "  -bf<F>    | Override INI file \"BookFile\" with F",
         "  -bs<N>    | Override INI file \"MaxBook\" with N",
+        "  -c<N>     | Override INI file \"Threads\" with N",
         "  -dc       | Dump book in compact format (then exit)",
         "  -e<N>     | Override INI file \"Elo\" with N",
         "  -df       | Dump book in fuller format (then exit)",
@@ -270,6 +280,7 @@ CON* PconInitEngine(int argc, char** argv) {
     VReserveBook(opt.szBookFile, opt.cbBook);
     if (!FInitHashe(pcon, opt.cbHash) || !FInitHashp(pcon, opt.cbPawnHash))
         return nullptr;
+    opt.cthread = CthreadSetThreads(opt.cthread);
     fStarted = true;
     fBookLoaded = pcon->fUseBook != 0;
     VGiveStartValues(opt);

@@ -16,6 +16,7 @@
 #include "frontend/uci.h"
 #include "frontend/winboard.h"
 #include "position/position.h"
+#include "search/search.h"
 #include "search/level.h"
 
 namespace {
@@ -67,6 +68,8 @@ constexpr SETTING rgset[] = {
      "book",          false, FBookMayGoOn},
     {nullptr,         "Book file", nullptr,  nullptr,  skFILE,   0, 0,           nullptr,     0,
      "bookfile",      false, nullptr},
+    {"Threads",       nullptr,     "cores",  "smp",    skSPIN,   1, cthreadMAX,  "a number",  1,
+     "threads",       false, nullptr},
     {"UCI_LimitStrength", "UCI_LimitStrength", nullptr, nullptr, skCHECK, 0, 1, nullptr,    0,
      "limitstrength", false, nullptr},
     {"UCI_Elo",       "UCI_Elo",   nullptr,  nullptr,  skSPIN,   eloLEVELMIN, eloLEVELMAX, "a number", eloLEVELDEFAULT,

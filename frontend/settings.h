@@ -11,7 +11,8 @@
 
 // The settings whose first values start-up decides (engine.cpp): the table's
 // first rows, in this order. Every other row starts with its own default.
-enum : int { isetHASH, isetRESIGN, isetBOOK, isetBOOKFILE, isetLIMIT, isetELO, isetSEED, csetSTART };
+enum : int { isetHASH, isetRESIGN, isetBOOK, isetBOOKFILE, isetTHREADS, isetLIMIT, isetELO, isetSEED,
+             csetSTART };
 
 // ---------------------------------------------------------------------------
 // UCI

@@ -254,3 +254,27 @@ void VFixSte(CON* pcon) {
     for (int iste = 1; iste < csteMAX; iste++)
         pcon->rgste[iste].co = pste->co ^ (iste & 1);
 }
+
+// The references of the board's cells and of the state entries point into
+// their own context: they are carried over as the same offsets in the copy.
+void VCopyPosition(CON* pconTo, const CON* pconFrom) {
+    pconTo->rgpi = pconFrom->rgpi;
+    pconTo->rgcpi = pconFrom->rgcpi;
+    pconTo->rgbbPieces = pconFrom->rgbbPieces;
+    pconTo->rgbbPawns = pconFrom->rgbbPawns;
+    pconTo->rgpsq = pconFrom->rgpsq;
+    const PI* ppiFrom = &pconFrom->rgpi[0][0];
+    PI* ppiTo = &pconTo->rgpi[0][0];
+    for (int isq = 0; isq < csqBOARD; isq++) {
+        const SQ& sqFrom = pconFrom->rgsq[isq];
+        pconTo->rgsq[isq].isq = sqFrom.isq;
+        pconTo->rgsq[isq].ppi = sqFrom.ppi == nullptr ? nullptr : ppiTo + (sqFrom.ppi - ppiFrom);
+    }
+    const STE& steFrom = pconFrom->rgste[0];
+    STE* psteTo = &pconTo->rgste[0];
+    static_cast<PLYSTATE&>(*psteTo) = steFrom;
+    psteTo->co = steFrom.co;
+    psteTo->hashkPawnTerm = steFrom.hashkPawnTerm;
+    psteTo->valPawnTerm = steFrom.valPawnTerm;
+    VFixSte(pconTo);
+}

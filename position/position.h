@@ -249,7 +249,10 @@ struct LIMITS {
     std::array<CM, ccmROOTONLY> rgcmRootOnly;
 };
 
-struct CON {  // the engine context: one static block for the whole process
+// The engine context. The engine thread's is one static block (conMain);
+// each helper thread of the search has one of its own (search/smp.cpp), of
+// which it uses the position, the stacks and the search's fields.
+struct CON {
     std::array<std::array<PI, cpiMAX>, 2> rgpi;
     std::array<std::int32_t, 2> rgcpi;
     // The squares of each colour's pieces on the board: a second view of the
@@ -308,6 +311,14 @@ struct CON {  // the engine context: one static block for the whole process
     // When the search next reports its progress under UCI.
     TM tmProgress;
     std::array<PVL, cpvlMAX> rgpvl;
+    // With several lines, the one written first at the last depth completed
+    // (the think driver's).
+    PVL pvlShown;
+    // The search thread this context belongs to: 0 for the engine thread's
+    // own (the main search), 1 and up for a helper thread's.
+    std::int32_t ithread;
+    // Other threads search the same root now (search/smp.cpp).
+    std::int32_t fSharedSearch;
 };
 
 // The one context of the process (zero at load).
@@ -347,6 +358,9 @@ extern const std::array<std::int32_t, csqBOARD> rgcfMask;
 // initcon
 int FInitCon(CON* pcon, const char* szFen);
 void VFixSte(CON* pcon);
+// Sets pconTo's position (board, piece lists, their views and the root
+// entry; not the game record) to pconFrom's, which stands at its root.
+void VCopyPosition(CON* pconTo, const CON* pconFrom);
 
 // attack: the attack tables, and the attack test (position/legal.h) for
 // callers outside the hot code

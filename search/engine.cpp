@@ -226,7 +226,7 @@ void VSendRootPv(CON* pcon, int ply, VAL val, int pvk, int ipvMulti) {
         VPvCoordinates(pcon, szPv, cchPVTEXT);
     else
         VPvSan(pcon, szPv, cchPVTEXT);
-    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, pcon->cnode, szPv, ipvMulti);
+    VPrSendPv(ply, val, pvk, TmNow() - pcon->tmStart, CnodeOfSearch(pcon), szPv, ipvMulti);
 }
 
 }  // namespace
@@ -264,12 +264,12 @@ void VReportProgress(CON* pcon) {
     // The number among all the root's moves: those of the lines before this
     // one come first.
     VPrSendProgress(pcon->plyIter, szMove, pcon->ipvl + pcon->icmRoot + 1, tmNow - pcon->tmStart,
-                    pcon->cnode);
+                    CnodeOfSearch(pcon));
 }
 
 void VReportTotals(CON* pcon) {
     if (pcon->fPost)
-        VPrSendTotals(pcon->plyIter, TmNow() - pcon->tmStart, pcon->cnode);
+        VPrSendTotals(pcon->plyIter, TmNow() - pcon->tmStart, CnodeOfSearch(pcon));
 }
 
 void VDumpBookPv(CON* pcon, const CM* rgcm, int ccm) {

@@ -2,6 +2,7 @@
 // depth-preferred entry (0), kept while it is deeper or from the current
 // pass, and an always-replaced entry (1). Mate scores are kept only as
 // bounds, so no stored value depends on the ply where it was found.
+#include <atomic>
 #include <cstring>
 
 #include "frontend/prot_i.h"
@@ -15,17 +16,19 @@ namespace {
 HASHE* rghashe = nullptr;
 std::uint32_t cbucket = 0;
 std::uint32_t maskBucket = 0;
-bool fHasheWritten = false;  // something has been stored since the last clear
+// Something has been stored since the last clear (by any of the search's
+// threads; read between searches).
+std::atomic<bool> fHasheWritten{false};
 
 // The largest table the doubling can size: 2^24 buckets, 2^29 bytes.
 constexpr std::uint32_t cbucketMAX = 1u << 24;
 static_assert(static_cast<std::uint64_t>(cbBUCKET) * cbucketMAX == 1u << 29);
 
 // The value an entry gives against the window, if any.
-inline bool FBound(const HASHE* phashe, VAL valAlpha, VAL valBeta, VAL* pval) {
-    const VAL val = phashe->val;
-    if (phashe->hbf & hbfUPPER) {
-        if (phashe->hbf & hbfLOWER) {
+inline bool FBound(const HASHD& hashd, VAL valAlpha, VAL valBeta, VAL* pval) {
+    const VAL val = hashd.val;
+    if (hashd.hbf & hbfUPPER) {
+        if (hashd.hbf & hbfLOWER) {
             *pval = val;
             return true;
         }
@@ -35,31 +38,34 @@ inline bool FBound(const HASHE* phashe, VAL valAlpha, VAL valBeta, VAL* pval) {
         }
         return false;
     }
-    if ((phashe->hbf & hbfLOWER) && val >= valBeta) {
+    if ((hashd.hbf & hbfLOWER) && val >= valBeta) {
         *pval = valBeta;
         return true;
     }
     return false;
 }
 
-inline bool FSameMove(const HASHE* phasheA, const HASHE* phasheB) {
-    return phasheA->isqFrom == phasheB->isqFrom && phasheA->isqTo == phasheB->isqTo &&
-           phasheA->pcPromote == phasheB->pcPromote;
+inline bool FSameMove(const HASHD& hashdA, const HASHD& hashdB) {
+    return hashdA.isqFrom == hashdB.isqFrom && hashdA.isqTo == hashdB.isqTo &&
+           hashdA.pcPromote == hashdB.pcPromote;
 }
 
-inline void VWriteEntry(HASHE* phashe, HASHK hashk, std::int16_t val, std::uint8_t hbf,
-                        int plyDepth, const CM* pcm) {
-    phashe->val = val;
-    phashe->hbf = hbf;
-    phashe->plyDepth = static_cast<std::int8_t>(plyDepth);
+// An entry's data after a store of the value, bound and depth: the move
+// when one is given; without one the old move stays for the same position
+// (fSameKey) and is cleared for another. The age is the caller's.
+inline HASHD HashdStored(HASHD hashd, bool fSameKey, std::int16_t val, std::uint8_t hbf,
+                         int plyDepth, const CM* pcm) {
+    hashd.val = val;
+    hashd.hbf = hbf;
+    hashd.plyDepth = static_cast<std::int8_t>(plyDepth);
     if (pcm != nullptr) {
-        phashe->isqFrom = static_cast<std::int8_t>(pcm->isqFrom);
-        phashe->isqTo = static_cast<std::int8_t>(pcm->isqTo);
-        phashe->pcPromote = static_cast<std::int8_t>(pcm->cmf & cmfPROMOTE);
-    } else if (phashe->hashk != hashk) {
-        phashe->isqFrom = isqNIL;
+        hashd.isqFrom = static_cast<std::int8_t>(pcm->isqFrom);
+        hashd.isqTo = static_cast<std::int8_t>(pcm->isqTo);
+        hashd.pcPromote = static_cast<std::int8_t>(pcm->cmf & cmfPROMOTE);
+    } else if (!fSameKey) {
+        hashd.isqFrom = isqNIL;
     }
-    phashe->hashk = hashk;
+    return hashd;
 }
 
 }  // namespace
@@ -78,7 +84,7 @@ int FInitHashe(CON*, std::int32_t cbMax) {
     }
     cbucket = n;
     maskBucket = n - 1;
-    fHasheWritten = false;  // the system's zero pages: cleared already
+    fHasheWritten.store(false, std::memory_order_relaxed);  // the system's zero pages: cleared already
     return 1;
 }
 
@@ -87,10 +93,10 @@ int FInitHashe(CON*, std::int32_t cbMax) {
 // fresh table, make the system supply all its pages now). Every write goes
 // through VStoreHashe, which marks the table.
 void VClearHashe() {
-    if (rghashe == nullptr || !fHasheWritten)
+    if (rghashe == nullptr || !fHasheWritten.load(std::memory_order_relaxed))
         return;
     std::memset(static_cast<void*>(rghashe), 0, sizeof(HASHE) * 2ULL * cbucket);
-    fHasheWritten = false;
+    fHasheWritten.store(false, std::memory_order_relaxed);
 }
 
 std::uint32_t CbucketHashe() { return cbucket; }
@@ -102,25 +108,27 @@ int FHasheOfBudget(std::int32_t cbMax) {
 
 HASHE* PhasheBucket(HASHK hashk) { return &rghashe[2 * (hashk & maskBucket)]; }
 
+// Each entry is read once, both its words, and judged by that reading.
 int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
     pste->phashe0 = nullptr;
     pste->phashe1 = nullptr;
     const HASHK hashk = pste->hashk;
     HASHE* phashe0 = PhasheBucket(hashk);
     HASHE* phashe1 = phashe0 + 1;
-    if (phashe1->hashk == hashk) {
-        if (phashe1->plyDepth >= pste->plyDepth &&
-            FBound(phashe1, pste->valAlpha, pste->valBeta, pval))
+    const std::uint64_t wData1 = WLoadWord(&phashe1->wData);
+    const HASHD hashd1 = HashdOfWord(wData1);
+    if ((WLoadWord(&phashe1->wCheck) ^ wData1) == hashk) {
+        if (hashd1.plyDepth >= pste->plyDepth && FBound(hashd1, pste->valAlpha, pste->valBeta, pval))
             return fCutoffAllowed;
-        if (phashe1->isqFrom != isqNIL)
+        if (hashd1.isqFrom != isqNIL)
             pste->phashe1 = phashe1;
     }
-    if (phashe0->hashk == hashk) {
-        if (phashe0->plyDepth >= pste->plyDepth &&
-            FBound(phashe0, pste->valAlpha, pste->valBeta, pval))
+    const std::uint64_t wData0 = WLoadWord(&phashe0->wData);
+    const HASHD hashd0 = HashdOfWord(wData0);
+    if ((WLoadWord(&phashe0->wCheck) ^ wData0) == hashk) {
+        if (hashd0.plyDepth >= pste->plyDepth && FBound(hashd0, pste->valAlpha, pste->valBeta, pval))
             return fCutoffAllowed;
-        if (phashe0->isqFrom != isqNIL &&
-            (pste->phashe1 == nullptr || !FSameMove(phashe0, phashe1)))
+        if (hashd0.isqFrom != isqNIL && (pste->phashe1 == nullptr || !FSameMove(hashd0, hashd1)))
             pste->phashe0 = phashe0;
     }
     return 0;
@@ -134,7 +142,11 @@ void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
     AssertDebug(val >= -valINFINITY && val <= valINFINITY);
     AssertDebug(pste->plyDepth >= 0 && pste->plyDepth <= INT8_MAX);
     AssertDebug(pcm == nullptr || (FIsqOnBoard(pcm->isqFrom) && FIsqOnBoard(pcm->isqTo)));
-    fHasheWritten = true;
+    // Only the first store writes the flag: a word that every thread wrote
+    // at every store would bounce between their caches, with the table's
+    // address and size beside it, which every probe reads.
+    if (!fHasheWritten.load(std::memory_order_relaxed))
+        fHasheWritten.store(true, std::memory_order_relaxed);
     std::int16_t valStore = static_cast<std::int16_t>(val);
     std::uint8_t hbf = static_cast<std::uint8_t>(hbfKind);
     if (val >= valMATEBAND) {
@@ -154,10 +166,18 @@ void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {
     }
     const HASHK hashk = pste->hashk;
     HASHE* phashe0 = PhasheBucket(hashk);
-    VWriteEntry(phashe0 + 1, hashk, valStore, hbf, pste->plyDepth, pcm);
+    HASHE* phashe1 = phashe0 + 1;
+    const std::uint64_t wData1 = WLoadWord(&phashe1->wData);
+    const bool fSameKey1 = (WLoadWord(&phashe1->wCheck) ^ wData1) == hashk;
+    VWriteHashe(phashe1, hashk,
+                HashdStored(HashdOfWord(wData1), fSameKey1, valStore, hbf, pste->plyDepth, pcm));
     const std::uint8_t seq = static_cast<std::uint8_t>(seqSearch);
-    if (phashe0->seq != seq || pste->plyDepth > phashe0->plyDepth) {
-        VWriteEntry(phashe0, hashk, valStore, hbf, pste->plyDepth, pcm);
-        phashe0->seq = seq;
+    const std::uint64_t wData0 = WLoadWord(&phashe0->wData);
+    const HASHD hashd0 = HashdOfWord(wData0);
+    if (hashd0.seq != seq || pste->plyDepth > hashd0.plyDepth) {
+        const bool fSameKey0 = (WLoadWord(&phashe0->wCheck) ^ wData0) == hashk;
+        HASHD hashd = HashdStored(hashd0, fSameKey0, valStore, hbf, pste->plyDepth, pcm);
+        hashd.seq = seq;
+        VWriteHashe(phashe0, hashk, hashd);
     }
 }

@@ -64,11 +64,16 @@ inline void VMarkCm(CM* pcm, std::int32_t iorderMark, GENNOTE* pgnote) {
     }
 }
 
-// Raises the ordering key of the first move that a table entry names.
+// Raises the ordering key of the first move that a table entry names. The
+// entry is read as it is now: since the probe, this node's null move (or
+// another thread) may have stored another position's move there, which
+// then most likely matches no move of the list, and can do no more harm
+// than order it.
 inline void VMarkHashMove(CM* pcm, const CM* pcmEnd, const HASHE* phashe, GENNOTE* pgnote) {
+    const HASHD hashd = HashdOfHashe(phashe);
     for (; pcm < pcmEnd; pcm++) {
-        if (pcm->isqFrom == phashe->isqFrom && pcm->isqTo == phashe->isqTo &&
-            static_cast<int>(pcm->cmf & cmfPROMOTE) == phashe->pcPromote) {
+        if (pcm->isqFrom == hashd.isqFrom && pcm->isqTo == hashd.isqTo &&
+            static_cast<int>(pcm->cmf & cmfPROMOTE) == hashd.pcPromote) {
             VMarkCm(pcm, iorderHASH, pgnote);
             return;
         }

@@ -30,6 +30,11 @@ constexpr int plyCUTOFFMIN = 2;
 constexpr int plyNULLREDUCTION = 3;
 constexpr VAL valNULLMATMIN = rgvalMat[pcROOK];
 
+// The least depth at which a search that other threads share puts moves
+// off (ValSearchMovesShared): the subtrees below it are too small to repay
+// the bookkeeping.
+constexpr int plyDEFERMIN = 3;
+
 // When the clock runs out while the root has failed high or low, the search
 // still ends at once when the score is clear either way: more than a minor
 // piece down, or a rook or more up. Otherwise it goes on with the reserve,
@@ -89,16 +94,24 @@ void VCheckClockFirstIteration(CON* pcon) {
 // limit and, in a normal think, the clock. A search with a node limit polls
 // when it reaches it, and ends there (not at the root's own node, before
 // the root has its moves: a search always has a move to play).
+//
+// A helper thread's poll only counts and looks for its stop. The node limit
+// counts the helpers' nodes too, as they were at their last polls.
 void VPoll(CON* pcon) {
     pcon->cnodePoll = pcon->cnode + cnodePOLL;
+    if (pcon->ithread != 0) {
+        VPollHelper(pcon);
+        return;
+    }
     VPollEngine(pcon);
     VReportProgress(pcon);
     const std::uint64_t cnodeMax = pcon->lim.cnodes;
     if (cnodeMax != 0) {
-        if (pcon->cnode >= cnodeMax && pcon->cnode > 1)
+        const std::uint64_t cnode = CnodeOfSearch(pcon);
+        if (cnode >= cnodeMax && pcon->cnode > 1)
             pcon->fTimeout = 1;
-        else if (pcon->cnodePoll > cnodeMax)
-            pcon->cnodePoll = cnodeMax;
+        else if (pcon->cnodePoll > pcon->cnode + (cnodeMax - cnode))
+            pcon->cnodePoll = pcon->cnode + (cnodeMax - cnode);
     }
     if (pcon->smode == smodeThink) {
         if (pcon->plyIter == 1)
@@ -114,13 +127,22 @@ inline void VCountNode(CON* pcon) {
         VPoll(pcon);
 }
 
+// The main search, in two forms: one for a search of its own (fShared
+// false: today's search, with nothing of the threads in it) and one for a
+// search that other threads share (ValSearchMovesShared). ValSearch chooses
+// at the root.
+template <bool fShared>
+VAL ValSearchT(CON* pcon, STE* pste);
+
+template <bool fShared>
 inline VAL ValSearchChild(CON* pcon, STE* psteNext) {
-    return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearch(pcon, psteNext);
+    return psteNext->plyDepth < 0 ? ValSearchQ(pcon, psteNext) : ValSearchT<fShared>(pcon, psteNext);
 }
 
 // The null move: the other side moves twice. A score still at or above beta
 // after a reduced search is taken as a cut-off. Not tried in check, with too
 // little material, at depth 0, or right after another null move.
+template <bool fShared>
 inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
     if (pste->fInCheck || pste->valMatUs <= valNULLMATMIN || pste->plyDepth <= 0 || pste->fNull)
         return false;
@@ -131,7 +153,7 @@ inline bool FNullMoveCutoff(CON* pcon, STE* pste) {
         VPrefetchHashe(psteNext->hashk);
     psteNext->valAlpha = -pste->valBeta;
     psteNext->valBeta = 1 - pste->valBeta;
-    const VAL val = -ValSearchChild(pcon, psteNext);
+    const VAL val = -ValSearchChild<fShared>(pcon, psteNext);
     VUnmakeNullMoveInline(pcon, pste);
     return val >= pste->valBeta;
 }
@@ -256,6 +278,7 @@ inline VAL ValEndOfNode(CON* pcon, STE* pste, bool fLegal, const CM* pcmBest, in
 
 // The move loop: the picker's moves, each made, searched and taken back,
 // until one cuts off. *pgnote is the list's note from its generation.
+template <bool fShared>
 inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
     const int co = pste->co;
     const bool fLegalBefore = !fRoot || FLegalPosition(pcon, pste);  // inner nodes are legal
@@ -280,7 +303,7 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
             }
         }
         VSetUpChild(pcon, pste, pcm, co, fLegalBefore);
-        const VAL val = -ValSearchChild(pcon, pste + 1);
+        const VAL val = -ValSearchChild<fShared>(pcon, pste + 1);
         VUnmakeMoveInline(pcon, pste, pcm);
         if (pcon->fAbort | pcon->fTimeout)
             return 0;
@@ -296,20 +319,90 @@ inline VAL ValSearchMoves(CON* pcon, STE* pste, bool fRoot, GENNOTE* pgnote) {
     return ValEndOfNode(pcon, pste, fLegal, pcmBest, hbfKind);
 }
 
+// The move loop of an inner node at depth plyDEFERMIN or more in a search
+// that other threads share: a move after the node's first whose position
+// another thread is searching is put off (FBusy) until the other moves have
+// been searched, and each position searched is marked so meanwhile. The
+// moves are searched as ValSearchMoves searches them, in another order.
+[[gnu::noinline]] VAL ValSearchMovesShared(CON* pcon, STE* pste, GENNOTE* pgnote) {
+    const int co = pste->co;
+    bool fLegal = false;
+    const CM* pcmBest = nullptr;
+    int hbfKind = hbfUPPER;
+    const BB bbEvasions = pste->fInCheck ? BbEvasions(pcon, co) : ~BB{0};
+    const int isqKing = IsqKing(pcon, co);
+    VAL valReturn = 0;
+    // One move: 0 go on, 1 the node returns valReturn, 2 the move is put off.
+    auto IMove = [&](CM* pcm, bool fMayDefer) -> int {
+        if (!FMayEvade(pcm, bbEvasions, isqKing) || !FMakeLegal(pcon, pste, pcm, co))
+            return 0;
+        if (pste->plyFifty >= plyFIFTY) {
+            pste->ccmPv = 0;
+            VUnmakeMoveInline(pcon, pste, pcm);
+            valReturn = 0;
+            return 1;
+        }
+        const HASHK hashkChild = (pste + 1)->hashk;
+        if (fMayDefer && fLegal && FBusy(hashkChild)) {
+            VUnmakeMoveInline(pcon, pste, pcm);
+            return 2;
+        }
+        VSetUpChild(pcon, pste, pcm, co, true);
+        VMarkBusy(hashkChild);
+        const VAL val = -ValSearchChild<true>(pcon, pste + 1);
+        VUnmarkBusy(hashkChild);
+        VUnmakeMoveInline(pcon, pste, pcm);
+        valReturn = 0;
+        if (pcon->fAbort | pcon->fTimeout)
+            return 1;
+        fLegal = true;
+        if (val <= pste->valAlpha)
+            return 0;
+        if (val >= pste->valBeta) {
+            valReturn = ValCutoff(pcon, pste, pcm, val, false);
+            return 1;
+        }
+        VNewBest(pcon, pste, pcm, val, false);
+        pcmBest = pcm;
+        hbfKind = hbfEXACT;
+        return 0;
+    };
+    std::uint16_t rgicmDeferred[ccmROOM];
+    int ccmDeferred = 0;
+    PICKER pick;
+    for (CM* pcm = PcmFirstPick(&pick, pcon, pste, pgnote); pcm; pcm = PcmNextPick(&pick, pcon, pste)) {
+        const int imove = IMove(pcm, true);
+        if (imove == 1)
+            return valReturn;
+        if (imove == 2)
+            rgicmDeferred[ccmDeferred++] = static_cast<std::uint16_t>(pcm - pste->pcmFirst);
+    }
+    for (int icm = 0; icm < ccmDeferred; icm++) {
+        if (IMove(pste->pcmFirst + rgicmDeferred[icm], false) == 1)
+            return valReturn;
+    }
+    return ValEndOfNode(pcon, pste, fLegal, pcmBest, hbfKind);
+}
+
 // A node after its repetition test and table probe: the null move, the
 // moves, and the end of the node. Its key is in the repetition table
 // throughout, and ValSearch takes it out on return.
+template <bool fShared>
 inline VAL ValSearchNode(CON* pcon, STE* pste, bool fRoot) {
     GENNOTE gnote;
     if (fRoot) {
         VGenRootMoves(pcon, pste);
         gnote = GnoteOfScan(pste->pcmFirst, (pste + 1)->pcmFirst);
     } else {
-        if (FNullMoveCutoff(pcon, pste))
+        if (FNullMoveCutoff<fShared>(pcon, pste))
             return pste->valBeta;
         VGenAllMovesNoted(pcon, pste, &gnote);
     }
-    return ValSearchMoves(pcon, pste, fRoot, &gnote);
+    if constexpr (fShared) {
+        if (!fRoot && pste->plyDepth >= plyDEFERMIN)
+            return ValSearchMovesShared(pcon, pste, &gnote);
+    }
+    return ValSearchMoves<fShared>(pcon, pste, fRoot, &gnote);
 }
 
 }  // namespace
@@ -361,7 +454,10 @@ VAL ValSearchQ(CON* pcon, STE* pste) {
     return pste->valAlpha;
 }
 
-VAL ValSearch(CON* pcon, STE* pste) {
+namespace {
+
+template <bool fShared>
+VAL ValSearchT(CON* pcon, STE* pste) {
     VCountNode(pcon);
     if (pcon->fAbort | pcon->fTimeout)
         return 0;
@@ -384,8 +480,14 @@ VAL ValSearch(CON* pcon, STE* pste) {
     // The node's key is on the line from here on; this is the one way out
     // of the node after it has been entered, and it takes the key out again.
     const bool fInRep = FRepInsert(pcon, hashk);
-    const VAL val = ValSearchNode(pcon, pste, fRoot);
+    const VAL val = ValSearchNode<fShared>(pcon, pste, fRoot);
     if (fInRep)
         VRepRemove(pcon, hashk);
     return val;
+}
+
+}  // namespace
+
+VAL ValSearch(CON* pcon, STE* pste) {
+    return pcon->fSharedSearch ? ValSearchT<true>(pcon, pste) : ValSearchT<false>(pcon, pste);
 }

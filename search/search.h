@@ -6,8 +6,8 @@
 
 #include "position/position.h"
 
-struct HASHE {  // one transposition-table entry; two make a 32-byte bucket
-    HASHK hashk;
+// What a transposition-table entry holds besides its key: one 64-bit word.
+struct HASHD {
     std::int16_t val;
     std::int8_t isqFrom;  // -1: no move
     std::int8_t isqTo;
@@ -16,7 +16,44 @@ struct HASHE {  // one transposition-table entry; two make a 32-byte bucket
     std::int8_t plyDepth;
     std::uint8_t seq;
 };
+static_assert(sizeof(HASHD) == 8);
+
+// One transposition-table entry; two make a 32-byte bucket. The search's
+// threads share the table without a lock: each word is read and written
+// whole (a relaxed atomic access), and the key is kept folded into the data
+// (wCheck = key ^ wData), so that an entry whose two words come from two
+// different stores (one thread's store met another's, or a read between
+// them) no longer shows its key and is not taken for the position's: a
+// reader sees a whole entry of the key or none. A cleared entry (both words
+// 0) holds key 0 and no bound.
+struct HASHE {
+    std::uint64_t wCheck;  // the key xor wData
+    std::uint64_t wData;   // a HASHD
+};
 static_assert(sizeof(HASHE) == 16);
+
+inline std::uint64_t WLoadWord(const std::uint64_t* pw) {
+    return __atomic_load_n(pw, __ATOMIC_RELAXED);
+}
+inline void VStoreWord(std::uint64_t* pw, std::uint64_t w) {
+    __atomic_store_n(pw, w, __ATOMIC_RELAXED);
+}
+static_assert(__atomic_always_lock_free(sizeof(std::uint64_t), nullptr));
+
+// The entry's data and key as one read sees them.
+inline HASHD HashdOfWord(std::uint64_t wData) { return __builtin_bit_cast(HASHD, wData); }
+inline std::uint64_t WordOfHashd(const HASHD& hashd) { return __builtin_bit_cast(std::uint64_t, hashd); }
+inline HASHD HashdOfHashe(const HASHE* phashe) { return HashdOfWord(WLoadWord(&phashe->wData)); }
+inline HASHK HashkOfHashe(const HASHE* phashe) {
+    const std::uint64_t wData = WLoadWord(&phashe->wData);
+    return WLoadWord(&phashe->wCheck) ^ wData;
+}
+// Writes a whole entry: the data word first, then the key folded into it.
+inline void VWriteHashe(HASHE* phashe, HASHK hashk, const HASHD& hashd) {
+    const std::uint64_t wData = WordOfHashd(hashd);
+    VStoreWord(&phashe->wData, wData);
+    VStoreWord(&phashe->wCheck, hashk ^ wData);
+}
 
 inline constexpr int hbfUPPER = 1, hbfLOWER = 2, hbfEXACT = 3;
 inline constexpr int cbBUCKET = 2 * sizeof(HASHE);  // the two entries of a key
@@ -72,6 +109,49 @@ int FHasheOfBudget(std::int32_t cbMax);
 HASHE* PhasheBucket(HASHK hashk);  // entry 0 of the key's bucket
 // Starts fetching the key's bucket into the cache (changes nothing).
 inline void VPrefetchHashe(HASHK hashk) { __builtin_prefetch(PhasheBucket(hashk)); }
+
+// smp: the search's threads. The engine thread searches with cthread - 1
+// helper threads beside it, each on a context of its own (its position,
+// stacks, repetition table), all on the same root and sharing the
+// transposition table; the helpers' work reaches the engine thread's search
+// through the table alone. The engine thread decides the move, takes the
+// commands, watches the clock and writes every line; it starts the helpers
+// when its deepening starts and stops them (waiting until they have) when
+// it ends, so that nothing but a search ever runs beside them.
+inline constexpr int cthreadMAX = 64;
+// The threads the next searches use (held to 1..cthreadMAX); the helper
+// threads still missing are made now. Between searches only (engine
+// thread). Returns the number in use: fewer when a thread or its context
+// cannot be had (said so in a comment).
+int CthreadSetThreads(int cthread);
+int CthreadSearch();
+void VStartHelpers(CON* pcon);
+void VStopHelpers();
+// The nodes of the current (or last) search: the context's own and, for the
+// engine thread's, those its helpers have counted so far (all of them once
+// they have stopped).
+std::uint64_t CnodeOfSearch(const CON* pcon);
+// The positions some thread is searching now, at the nodes where the
+// search is shared (search.cpp): by key, one slot a key (key & mask), 0 for
+// none. A thread that finds the position after a move there (not the
+// node's first move) puts the move off until it has searched the others,
+// so that the threads spread over the moves of a node rather than all
+// search the same one. A key lost to another in its slot only costs that.
+inline constexpr int chashkBUSY = 1 << 15;
+extern std::uint64_t rghashkBusy[chashkBUSY];
+inline std::uint64_t* PhashkBusy(HASHK hashk) { return &rghashkBusy[hashk & (chashkBUSY - 1)]; }
+inline bool FBusy(HASHK hashk) { return WLoadWord(PhashkBusy(hashk)) == hashk; }
+inline void VMarkBusy(HASHK hashk) { VStoreWord(PhashkBusy(hashk), hashk); }
+inline void VUnmarkBusy(HASHK hashk) {
+    if (WLoadWord(PhashkBusy(hashk)) == hashk)
+        VStoreWord(PhashkBusy(hashk), 0);
+}
+void VClearBusy();
+// A helper's poll, every cnodePOLL of its nodes: its count, and its stop.
+void VPollHelper(CON* pcon);
+// A helper's search of the root it has been given (think.cpp): the
+// deepening, without output, until it is stopped.
+void VSearchHelper(CON* pcon);
 
 // engine (search): time budget and thinking lines
 

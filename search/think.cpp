@@ -265,7 +265,7 @@ int IpvlWriteLines(CON* pcon) {
 // and a search that ends in the middle of a depth answers with the line
 // written first at the last depth it completed (the lines on the screen).
 bool FDeepen(CON* pcon, VAL* pval) {
-    static PVL pvlShown;  // that line, with several (4 KB: kept off the stack)
+    PVL& pvlShown = pcon->pvlShown;  // that line, with several (4 KB: kept off the stack)
     pvlShown.ccm = 0;
     for (int plyDepth = 0;; plyDepth++) {
         pcon->plyIter = plyDepth + 1;
@@ -306,6 +306,15 @@ bool FDeepen(CON* pcon, VAL* pval) {
             pcon->plyIter >= plyITERMAX)
             return true;
     }
+}
+
+// The deepening of the engine thread, with the helper threads searching
+// the same root beside it until it ends.
+bool FDeepenWithHelpers(CON* pcon, VAL* pval) {
+    VStartHelpers(pcon);
+    const bool fDone = FDeepen(pcon, pval);
+    VStopHelpers();
+    return fDone;
 }
 
 // After the engine's move has been entered: answers a pending draw offer,
@@ -410,7 +419,7 @@ void VThink(CON* pcon, int tmUs, int tmThem) {
             return;
         }
         VAL val;
-        if (!FDeepen(pcon, &val) || pcon->smode != smodeThink) {
+        if (!FDeepenWithHelpers(pcon, &val) || pcon->smode != smodeThink) {
             VEndWithoutMove(pcon);
             return;
         }
@@ -441,7 +450,7 @@ void VThinkUci(CON* pcon) {
         return;
     }
     VAL val;
-    if (FDeepen(pcon, &val) && !pcon->fTimeout && pcon->smode != smodeThink)
+    if (FDeepenWithHelpers(pcon, &val) && !pcon->fTimeout && pcon->smode != smodeThink)
         VAwaitEndOfSearch(pcon);
     VTakeUnscoredMove(pcon);
     FLevelMove(pcon, &val);
@@ -458,4 +467,11 @@ void VThinkUci(CON* pcon) {
     VReportTotals(pcon);
     VPrSendMove(szMove, szPonder);
     pcon->smode = smodeIdle;
+}
+
+void VSearchHelper(CON* pcon) {
+    if (pcon->fLowPriority)
+        VLowPriority();
+    VAL val;
+    FDeepen(pcon, &val);
 }

@@ -1,11 +1,14 @@
 // bench: searches a fixed set of positions to a fixed depth from a cleared
 // table, with thinking output, and prints the total node count (the search's
 // signature: it changes only when the search's behaviour does) and the speed.
-//   bench [depth]    (default 8)
+//   bench [depth [threads [table MB]]]    (default 8, 1, 16)
+// With several threads the node count varies from run to run, and the time
+// is the time to the depth.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine_thread/ethread.h"
 #include "eval/eval.h"
 #include "frontend/prot_i.h"
 #include "position/perft.h"
@@ -16,7 +19,7 @@ namespace {
 
 constexpr int plyBENCHDEFAULT = 8;
 constexpr int plyBENCHMAX = 60;
-constexpr int cbHASHBENCH = 16 << 20;
+constexpr int cMbHASHBENCH = 16;
 constexpr int cbPAWNHASHBENCH = 1 << 20;
 constexpr int tmUNLIMITED = 1000000000;  // no time limit in practice
 
@@ -42,13 +45,17 @@ const char* const rgszFen[] = {
 
 int main(int argc, char** argv) {
     const int plyDepth = argc > 1 ? std::atoi(argv[1]) : plyBENCHDEFAULT;
-    if (plyDepth < 1 || plyDepth > plyBENCHMAX) {
-        std::fprintf(stderr, "usage: bench [depth 1-%d]\n", plyBENCHMAX);
+    const int cthread = argc > 2 ? std::atoi(argv[2]) : 1;
+    const int cMbHash = argc > 3 ? std::atoi(argv[3]) : cMbHASHBENCH;
+    if (plyDepth < 1 || plyDepth > plyBENCHMAX || cthread < 1 || cthread > cthreadMAX ||
+        cMbHash < 1 || cMbHash > cMbHASHMAX) {
+        std::fprintf(stderr, "usage: bench [depth 1-%d [threads 1-%d [table MB 1-%d]]]\n",
+                     plyBENCHMAX, cthreadMAX, cMbHASHMAX);
         return 2;
     }
     CON* pcon = &conMain;
     VInitPositionTables();
-    if (!FInitHashe(pcon, cbHASHBENCH) || !FInitHashp(pcon, cbPAWNHASHBENCH))
+    if (!FInitHashe(pcon, cMbHash << 20) || !FInitHashp(pcon, cbPAWNHASHBENCH))
         return 1;
     iProtover = 2;
     pcon->fPost = 1;
@@ -57,6 +64,8 @@ int main(int argc, char** argv) {
     pcon->fResign = 0;
     pcon->plyMax = plyDepth;
     VSetTimeControl(pcon, 1, tmUNLIMITED, 0);
+    if (CthreadSetThreads(cthread) != cthread)
+        return 1;
 
     std::uint64_t cnodeTotal = 0;
     double secTotal = 0;
@@ -70,8 +79,9 @@ int main(int argc, char** argv) {
         const auto tStart = std::chrono::steady_clock::now();
         VThink(pcon, tmUNLIMITED, tmUNLIMITED);
         const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-        std::printf("# nodes %llu, %.3f s\n", static_cast<unsigned long long>(pcon->cnode), sec);
-        cnodeTotal += pcon->cnode;
+        const std::uint64_t cnode = CnodeOfSearch(pcon);
+        std::printf("# nodes %llu, %.3f s\n", static_cast<unsigned long long>(cnode), sec);
+        cnodeTotal += cnode;
         secTotal += sec;
     }
     std::printf("# total nodes %llu\n", static_cast<unsigned long long>(cnodeTotal));

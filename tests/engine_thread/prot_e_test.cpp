@@ -64,7 +64,7 @@ protected:
         VStoreHashe(pcon, Root(), 7, hbfEXACT, nullptr);
         hashkMark = Root()->hashk;
     }
-    bool FMarked() { return PhasheBucket(hashkMark)[1].hashk == hashkMark; }
+    bool FMarked() { return HashkOfHashe(&PhasheBucket(hashkMark)[1]) == hashkMark; }
     HASHK hashkMark = 0;
 };
 

@@ -61,6 +61,7 @@ TEST(Features, EngineStartsRightAfterDoneZero) {
               "feature ics=1\n"
               "feature myname=\"Tolvex, Release 02 QX\"\n"
               "feature memory=1\n"
+              "feature smp=1\n"
               "feature option=\"Resign -check 1\"\n"
               "feature option=\"Use book -check 1\"\n"
               "feature option=\"Book file -file tolvex.opn\"\n"

@@ -88,9 +88,9 @@ TEST_F(SettingsDocs, UciOptionsAreTheReadmesAndTheManPages) {
 // xboard's dialog: "feature option=\"N -spin D A B\"" against the README's
 // rows "| `N` | spin, A to B | ... |" (a check box, a file, a button), and
 // a ".TP" entry ".B N" of the man page's XBOARD SETTINGS section, which has
-// no other entries; and the commands of settings ("feature memory=1")
-// against the README's row "| ... | `memory N` | ... |" and the man page's
-// ".BI memory".
+// no other entries; and the commands of settings (offered by "feature
+// memory=1", "feature smp=1") against the README's rows "| ... | `memory N`
+// | ... |" and the man page's ".BI memory".
 TEST_F(SettingsDocs, XboardSettingsAreTheReadmesAndTheManPages) {
     testing::internal::CaptureStdout();
     VSendXbFeatures();
@@ -108,8 +108,12 @@ TEST_F(SettingsDocs, XboardSettingsAreTheReadmesAndTheManPages) {
     const MAPSZ mapReadme =
         MapOfLines(szTable, std::regex("\\| `([^`]+)` \\| ([\\w ]+?)(?:, (\\d+) to (\\d+))? \\|.*"));
     EXPECT_EQ(mapReadme, mapEngine);
+    // A command's feature may have another name ("smp" offers "cores"): the
+    // README's commands are the engine's, one for each feature.
     const MAPSZ mapReadmeCommands = MapOfLines(szTable, std::regex("\\| [^|`]+ \\| `(\\w+) N` \\|().*"));
-    EXPECT_EQ(mapReadmeCommands, mapCommands);
+    EXPECT_EQ(mapReadmeCommands.size(), mapCommands.size());
+    for (const auto& [szCommand, szKind] : mapReadmeCommands)
+        EXPECT_EQ(FXbSettingCommand(szCommand.c_str()), 1) << szCommand;
 
     const std::string szManXb = SzSection(szMan, ".SH \"XBOARD SETTINGS\"", ".SH");
     const MAPSZ mapMan = MapOfLines(std::regex_replace(szManXb, std::regex("\\.TP\n"), ".TP "),
@@ -118,7 +122,7 @@ TEST_F(SettingsDocs, XboardSettingsAreTheReadmesAndTheManPages) {
     for (const auto& [szName, szKind] : mapEngine)
         mapNames[szName] = "";
     EXPECT_EQ(mapMan, mapNames);
-    for (const auto& [szCommand, szKind] : mapCommands)
+    for (const auto& [szCommand, szKind] : mapReadmeCommands)
         EXPECT_NE(szManXb.find("\n.BI " + szCommand + " "), std::string::npos) << szCommand;
 }
 

@@ -45,8 +45,8 @@ TEST_F(HashTest, MateScoresAreKeptAsBounds) {
     // A won mate stored exact comes back as the lower bound 32267.
     Node(0x1234, 3, -100, 100);
     VStoreHashe(pcon, &ste, 32760, hbfEXACT, &cm);
-    EXPECT_EQ(PhasheBucket(0x1234)[1].val, valMATEBAND);
-    EXPECT_EQ(PhasheBucket(0x1234)[1].hbf, hbfLOWER);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x1234)[1]).val, valMATEBAND);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x1234)[1]).hbf, hbfLOWER);
     Node(0x1234, 3, -100, 32267);
     EXPECT_TRUE(FProbe(true, &val));
     EXPECT_EQ(val, 32267);
@@ -56,15 +56,15 @@ TEST_F(HashTest, MateScoresAreKeptAsBounds) {
     // A lost mate stored exact is the upper bound -32267.
     Node(0x5678, 3, -100, 100);
     VStoreHashe(pcon, &ste, -32760, hbfEXACT, nullptr);
-    EXPECT_EQ(PhasheBucket(0x5678)[1].val, -valMATEBAND);
-    EXPECT_EQ(PhasheBucket(0x5678)[1].hbf, hbfUPPER);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x5678)[1]).val, -valMATEBAND);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x5678)[1]).hbf, hbfUPPER);
     Node(0x5678, 3, -32267, 100);
     EXPECT_TRUE(FProbe(true, &val));
     EXPECT_EQ(val, -32267);
     // A mate score on the wrong side of its bound keeps no bound at all.
     Node(0x9abc, 3, -100, 100);
     VStoreHashe(pcon, &ste, 32760, hbfUPPER, nullptr);
-    EXPECT_EQ(PhasheBucket(0x9abc)[1].hbf, 0);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x9abc)[1]).hbf, 0);
     Node(0x9abc, 3, -40000, 40000);
     EXPECT_FALSE(FProbe(true, &val));
 }
@@ -112,10 +112,10 @@ TEST_F(HashTest, DepthPreferredEntryAgesByPass) {
     Node(0x77, 2, -50, 50);
     VStoreHashe(pcon, &ste, 6, hbfEXACT, &cmShallow);
     // Same pass: entry 0 keeps the deeper result, entry 1 has the last one.
-    EXPECT_EQ(PhasheBucket(0x77)[0].plyDepth, 6);
-    EXPECT_EQ(PhasheBucket(0x77)[0].isqFrom, 1);
-    EXPECT_EQ(PhasheBucket(0x77)[1].plyDepth, 2);
-    EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, 3);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[0]).plyDepth, 6);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[0]).isqFrom, 1);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[1]).plyDepth, 2);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[1]).isqFrom, 3);
     // Different moves in the two entries: both are offered.
     Node(0x77, 8, -50, 50);
     VAL val;
@@ -125,25 +125,25 @@ TEST_F(HashTest, DepthPreferredEntryAgesByPass) {
     // Same pass and the same depth again: entry 0 keeps the earlier result.
     Node(0x77, 6, -50, 50);
     VStoreHashe(pcon, &ste, 9, hbfEXACT, &cmShallow);
-    EXPECT_EQ(PhasheBucket(0x77)[0].val, 5);
-    EXPECT_EQ(PhasheBucket(0x77)[0].isqFrom, 1);
-    EXPECT_EQ(PhasheBucket(0x77)[1].val, 9);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[0]).val, 5);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[0]).isqFrom, 1);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[1]).val, 9);
     // A later pass replaces entry 0 whatever the depths.
     seqSearch = 8;
     Node(0x77, 1, -50, 50);
     VStoreHashe(pcon, &ste, 7, hbfEXACT, &cmShallow);
-    EXPECT_EQ(PhasheBucket(0x77)[0].plyDepth, 1);
-    EXPECT_EQ(PhasheBucket(0x77)[0].seq, 8);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[0]).plyDepth, 1);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[0]).seq, 8);
     // A store without a move keeps the old move of the same position, and
     // clears it for another position.
     Node(0x77, 1, -50, 50);
     VStoreHashe(pcon, &ste, 7, hbfUPPER, nullptr);
-    EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, 3);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[1]).isqFrom, 3);
     const HASHK hashkOther = 0x77 + CbucketHashe();  // same bucket
     ASSERT_EQ(PhasheBucket(hashkOther), PhasheBucket(0x77));
     Node(hashkOther, 1, -50, 50);
     VStoreHashe(pcon, &ste, 7, hbfUPPER, nullptr);
-    EXPECT_EQ(PhasheBucket(0x77)[1].isqFrom, -1);
+    EXPECT_EQ(HashdOfHashe(&PhasheBucket(0x77)[1]).isqFrom, -1);
 }
 
 // A fresh table is taken as cleared without being written; once anything has
@@ -153,16 +153,16 @@ TEST_F(HashTest, ClearAfterAFreshTableEmptiesWhatWasStored) {
     ASSERT_EQ(FInitHashe(pcon, 1 << 20), 1);
     testing::internal::GetCapturedStdout();
     VClearHashe();
-    EXPECT_EQ(PhasheBucket(0x2468)[1].hashk, 0u);
+    EXPECT_EQ(HashkOfHashe(&PhasheBucket(0x2468)[1]), 0u);
     const CM cm = Cm(0x14, 0x34);
     Node(0x2468, 3, -50, 50);
     VStoreHashe(pcon, &ste, 10, hbfEXACT, &cm);
-    ASSERT_EQ(PhasheBucket(0x2468)[1].hashk, 0x2468u);
+    ASSERT_EQ(HashkOfHashe(&PhasheBucket(0x2468)[1]), 0x2468u);
     VClearHashe();
-    for (const HASHE& hashe : {PhasheBucket(0x2468)[0], PhasheBucket(0x2468)[1]}) {
-        EXPECT_EQ(hashe.hashk, 0u);
-        EXPECT_EQ(hashe.isqFrom, 0);
-        EXPECT_EQ(hashe.hbf, 0);
+    for (const HASHE* phashe : {&PhasheBucket(0x2468)[0], &PhasheBucket(0x2468)[1]}) {
+        EXPECT_EQ(HashkOfHashe(phashe), 0u);
+        EXPECT_EQ(HashdOfHashe(phashe).isqFrom, 0);
+        EXPECT_EQ(HashdOfHashe(phashe).hbf, 0);
     }
     Node(0x2468, 3, -50, 50);
     VAL val;

@@ -36,9 +36,9 @@ void VMarkByHand(std::vector<CM>* prgcm, const CM& cmPv, const HASHE* rgphashe[2
     }
     for (int iphashe = 0; iphashe < 2; iphashe++) {
         for (CM& cm : *prgcm) {
-            const HASHE* phashe = rgphashe[iphashe];
-            if (cm.isqFrom == phashe->isqFrom && cm.isqTo == phashe->isqTo &&
-                static_cast<int>(cm.cmf & cmfPROMOTE) == phashe->pcPromote) {
+            const HASHD hashd = HashdOfHashe(rgphashe[iphashe]);
+            if (cm.isqFrom == hashd.isqFrom && cm.isqTo == hashd.isqTo &&
+                static_cast<int>(cm.cmf & cmfPROMOTE) == hashd.pcPromote) {
                 cm.iOrder |= iorderHASH;
                 break;
             }
@@ -89,9 +89,11 @@ TEST_F(EngineTest, PickerHandsOutTheSelectionSortsOrder) {
                 const HASHE* rgphashe[2] = {&rghashe[0], &rghashe[1]};
                 for (HASHE& hashe : rghashe) {
                     const CM cm = CmAny();
-                    hashe.isqFrom = static_cast<std::int8_t>(cm.isqFrom);
-                    hashe.isqTo = static_cast<std::int8_t>(cm.isqTo);
-                    hashe.pcPromote = static_cast<std::int8_t>(cm.cmf & cmfPROMOTE);
+                    HASHD hashd{};
+                    hashd.isqFrom = static_cast<std::int8_t>(cm.isqFrom);
+                    hashd.isqTo = static_cast<std::int8_t>(cm.isqTo);
+                    hashd.pcPromote = static_cast<std::int8_t>(cm.cmf & cmfPROMOTE);
+                    VWriteHashe(&hashe, 0, hashd);
                 }
                 std::vector<CM> rgcmMarked = rgcmGen;
                 VMarkByHand(&rgcmMarked, cmPv, rgphashe);

@@ -238,8 +238,8 @@ TEST_F(EngineTest, TableMovesOfEqualKeyAreTriedInListOrder) {
     ste.plyDepth = 0;
     VStoreHashe(pcon, &ste, -30000, hbfLOWER, &cmEarly);
     VStoreHashe(pcon, &ste, -30000, hbfLOWER, &cmLate);
-    ASSERT_EQ(PhasheBucket(ste.hashk)[0].isqFrom, cmEarly.isqFrom);
-    ASSERT_EQ(PhasheBucket(ste.hashk)[1].isqFrom, cmLate.isqFrom);
+    ASSERT_EQ(HashdOfHashe(&PhasheBucket(ste.hashk)[0]).isqFrom, cmEarly.isqFrom);
+    ASSERT_EQ(HashdOfHashe(&PhasheBucket(ste.hashk)[1]).isqFrom, cmLate.isqFrom);
     pcon->fPost = 1;
     testing::internal::CaptureStdout();
     ValSearchRoot(1);

@@ -2,7 +2,7 @@
 """Protocol stress test of the real program: a GUI that sends interleaved
 commands at random moments while the engine thinks, ponders and analyses.
 
-Usage: stress_protocol.py BINARY [--seed N] [--actions N] [--watchdog S]
+Usage: stress_protocol.py BINARY [--seed N] [--actions N] [--watchdog S] [--cores]
 
 The GUI keeps the game as it knows it (chessrules.Game) and plays in rounds
 from a fixed random seed. In each round it sets up a position (new,
@@ -12,7 +12,9 @@ pings, pondering on and off, clocks, its own moves (the predicted one when
 it knows it, for a ponder hit), go, force, undo, remove, analyze and exit,
 new and setboard. A round ends with a barrier: force, hint and a ping; once
 the pong is back the engine has finished everything before it, so the game
-the GUI tracks is the engine's game again.
+the GUI tracks is the engine's game again. With --cores the engine searches
+on 2 to 4 threads, and the GUI changes their number ("cores N") and the
+table's size ("memory N") at random moments, in the middle of searches too.
 
 Checked:
   - every ping gets its pong, in order, and no barrier waits longer than
@@ -93,7 +95,8 @@ class Engine:
 
 
 class Gui:
-    def __init__(self, engine, rng, watchdog):
+    def __init__(self, engine, rng, watchdog, cores=False):
+        self.cores = cores
         self.engine = engine
         self.rng = rng
         self.watchdog = watchdog
@@ -231,12 +234,18 @@ class Gui:
         self.send(rng.choice(["hard", "hard", "hard", "easy"]))
         self.send(f"time {rng.randrange(50, 3000)}")
         self.send(f"otim {rng.randrange(50, 3000)}")
+        if self.cores:
+            self.send(f"cores {rng.randrange(2, 5)}")
 
     def informational(self):
         rng = self.rng
         choice = rng.choice(["post", "nopost", ".", "?", "hint", "bk", "ping", "easy", "hard",
-                             "time", "otim"])
-        if choice == "ping":
+                             "time", "otim"] + (["cores", "cores", "memory"] if self.cores else []))
+        if choice == "cores":
+            self.send(f"cores {rng.randrange(2, 5)}")
+        elif choice == "memory":
+            self.send(f"memory {rng.choice([1, 2, 4])}")
+        elif choice == "ping":
             self.ping()
         elif choice in ("time", "otim"):
             self.send(f"{choice} {rng.randrange(10, 5000)}")
@@ -375,11 +384,13 @@ def main():
     parser.add_argument("--seed", type=int, default=20261)
     parser.add_argument("--actions", type=int, default=700, help="random actions in all")
     parser.add_argument("--watchdog", type=float, default=120.0, help="hang guard per barrier, s")
+    parser.add_argument("--cores", action="store_true", help="search on 2 to 4 threads, changed at random")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
-    engine = Engine(os.path.abspath(args.binary), ["-ht", "4000000", "-hp", "200000"])
-    gui = Gui(engine, rng, args.watchdog)
+    engine = Engine(os.path.abspath(args.binary),
+                    ["-ht", "4000000", "-hp", "200000"] + (["-c", "2"] if args.cores else []))
+    gui = Gui(engine, rng, args.watchdog, args.cores)
     started = time.monotonic()
     status = None
     try:
