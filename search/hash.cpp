@@ -108,8 +108,10 @@ int FHasheOfBudget(std::int32_t cbMax) {
 
 HASHE* PhasheBucket(HASHK hashk) { return &rghashe[2 * (hashk & maskBucket)]; }
 
+namespace {
+
 // Each entry is read once, both its words, and judged by that reading.
-int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
+inline int FProbe(STE* pste, int fCutoffAllowed, VAL* pval) {
     pste->phashe0 = nullptr;
     pste->phashe1 = nullptr;
     const HASHK hashk = pste->hashk;
@@ -132,6 +134,16 @@ int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
             pste->phashe0 = phashe0;
     }
     return 0;
+}
+
+}  // namespace
+
+int FProbeHashe(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
+    return FProbe(pste, fCutoffAllowed, pval);
+}
+
+int FProbeHasheShared(CON*, STE* pste, int fCutoffAllowed, VAL* pval) {
+    return FProbe(pste, fCutoffAllowed, pval);
 }
 
 void VStoreHashe(CON*, STE* pste, VAL val, int hbfKind, const CM* pcm) {

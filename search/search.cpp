@@ -473,7 +473,8 @@ VAL ValSearchT(CON* pcon, STE* pste) {
         return 0;
     }
     VAL valHash;
-    if (FProbeHashe(pcon, pste, ply >= plyCUTOFFMIN, &valHash)) {
+    constexpr auto FProbe = fShared ? FProbeHasheShared : FProbeHashe;
+    if (FProbe(pcon, pste, ply >= plyCUTOFFMIN, &valHash)) {
         pste->ccmPv = 0;
         return valHash;
     }

@@ -102,6 +102,10 @@ bool FRootMoveAsked(const CON* pcon, const CM& cm);
 int FInitHashe(CON* pcon, std::int32_t cbMax);
 void VClearHashe();
 int FProbeHashe(CON* pcon, STE* pste, int fCutoffAllowed, VAL* pval);
+// The same probe for the form of the main search that other threads share:
+// a copy of its own, so that each form of the search has the probe inline,
+// as the one search had it before there were two.
+int FProbeHasheShared(CON* pcon, STE* pste, int fCutoffAllowed, VAL* pval);
 void VStoreHashe(CON* pcon, STE* pste, VAL val, int hbfKind, const CM* pcm);
 std::uint32_t CbucketHashe();  // buckets in the table
 // 1 when the table has the size FInitHashe would give it for cbMax bytes.
