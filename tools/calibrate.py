@@ -222,12 +222,13 @@ def load_rows(out, matches):
 
 def plot(measured, path):
     """The asked Elo against the measured Elo with its interval, and y = x:
-    with matplotlib, else gnuplot; False when neither is there."""
+    with matplotlib, else gnuplot; False when neither is there, None when
+    no level has a measured Elo to draw."""
     # An interval without an end (a match all won or lost) is drawn to 1000.
     points = sorted((level, (m, min(lo, 1000.0), min(hi, 1000.0))) for level, (m, lo, hi) in measured.items()
                     if not math.isinf(m))
     if not points:
-        return False
+        return None
     try:
         import matplotlib  # noqa: PLC0415 - only when plotting
         matplotlib.use("Agg")
@@ -281,10 +282,12 @@ def report(levels, sf_min, matches, out, tc):
             match.say(f"{data['first']} vs {data['second']}: {match.score_text(w, d, l)}, "
                       f"Elo {match.elo_text(w, d, l)}")
     match.say("faults: " + ("; ".join(faults) if faults else "none"))
-    if plot(chain(levels, sf_min, rows), out / "calibration.png"):
+    drawn = plot(chain(levels, sf_min, rows), out / "calibration.png")
+    if drawn:
         match.say(f"plot: {out / 'calibration.png'}")
     else:
-        match.say("no plot: neither matplotlib nor gnuplot is installed")
+        match.say("no plot: " + ("no level has a measured Elo" if drawn is None
+                                 else "neither matplotlib nor gnuplot is installed"))
     return 1 if faults else 0
 
 
