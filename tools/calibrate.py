@@ -6,9 +6,10 @@ Usage: calibrate.py [options]          (calibrate.py --help lists them)
 Each level from Stockfish's lowest UCI_Elo up (1350 in Debian's Stockfish
 15.1) plays Stockfish limited to the same UCI_Elo; each level below it plays
 the next level up, and its Elo is that level's measured Elo plus the
-difference (a chain). This script is the interface for both engines, over
-UCI: it keeps the game and the two clocks, sends every position whole, and
-checks every move with tools/chessrules.py, the project's own rules.
+difference (a chain). The games are tools/ucigame.py's, the interface for
+both engines over UCI: it keeps the game and the two clocks, sends every
+position whole, and checks every move with tools/chessrules.py, the
+project's own rules.
 
 Games start from opening lines of the shipped CC0 data (book/data/openings/
 *.tsv, lines of 3 to 6 moves, drawn with a fixed seed), each line played
@@ -36,43 +37,25 @@ on the machine and on chance.
 import argparse
 import json
 import math
-import os
-import queue
-import random
 import shutil
 import subprocess
 import sys
-import threading
-import time
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.dont_write_bytecode = True
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tools"))
-import chessrules  # noqa: E402
 import match  # noqa: E402  (the Elo and its interval)
+import ucigame  # noqa: E402  (the engines, the openings, the games)
 
 LEVELS = [600, 800, 1100, 1400, 1700, 1800]
 PLY_LIMIT = 300
 OPENING_SEED = 27
+OPENING_PLIES = (6, 12)  # lines of 3 to 6 moves
 ANSWER_SLACK = 30.0  # seconds an engine may be silent beyond its clock
 
 
 # --- Statistics and the table (pure) -------------------------------------------
-
-def tally(games, player):
-    """Wins, draws and losses of player (a name) in the games."""
-    wins = draws = losses = 0
-    for g in games:
-        if g["result"] == "1/2-1/2":
-            draws += 1
-        elif (g["result"] == "1-0") == (g["white"] == player):
-            wins += 1
-        else:
-            losses += 1
-    return wins, draws, losses
-
 
 def match_row(wins, draws, losses):
     """Score and Elo difference (with its 95% interval) of a match."""
@@ -134,202 +117,33 @@ def table_lines(levels, sf_min, rows, opponents):
     return lines
 
 
-# --- Players and openings --------------------------------------------------------
-
-def level_name(level):
-    return f"Tolvex {level}"
-
-
-def openings(count):
-    """count opening lines of 3 to 6 moves from the shipped data, as
-    (name, coordinate moves), drawn with a fixed seed."""
-    lines = []
-    for path in sorted((REPO / "book" / "data" / "openings").glob("*.tsv")):
-        for row in path.read_text(encoding="utf-8").splitlines()[1:]:
-            fields = row.split("\t")
-            if len(fields) == 3:
-                sans = [t for t in fields[2].split() if not t.endswith(".")]
-                if 6 <= len(sans) <= 12:
-                    lines.append((f"{fields[0]} {fields[1]}", sans))
-    chosen = random.Random(OPENING_SEED).sample(lines, min(count, len(lines)))
-    out = []
-    for name, sans in chosen:
-        position, coords = chessrules.Position(), []
-        for san in sans:
-            move = position.find_san(san)
-            if move is None:
-                break
-            coords.append(move.coord())
-            position = position.make(move)
-        out.append((name, coords))
-    return out
-
-
-class Engine:
-    """A UCI engine process: lines in, lines out through a reader thread."""
-
-    def __init__(self, argv, cwd):
-        self.proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, line):
-        try:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
-        except OSError:
-            pass
-
-    def wait_for(self, word, timeout):
-        """The lines up to the first that begins with word; None on a time-out
-        or when the engine ends."""
-        deadline = time.monotonic() + timeout
-        lines = []
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                return None
-            if line is None:
-                return None
-            lines.append(line)
-            if line.split()[:1] == [word]:
-                return lines
-
-    def close(self):
-        self.send("quit")
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-
+# --- Players -----------------------------------------------------------------------
 
 class Player:
     """How to start one side: Tolvex at a level (or full strength at a depth),
     or Stockfish at a UCI_Elo."""
 
-    def __init__(self, kind, value, tolvex, stockfish, seed=0):
-        self.kind, self.value, self.tolvex, self.stockfish, self.seed = kind, value, tolvex, stockfish, seed
+    def __init__(self, kind, value, tolvex, stockfish):
+        self.kind, self.value, self.tolvex, self.stockfish = kind, value, tolvex, stockfish
 
     def name(self):
         return {"level": f"Tolvex {self.value}", "depth": f"Tolvex depth {self.value}",
                 "stockfish": f"Stockfish {self.value}"}[self.kind]
 
-    def start(self, seed):
+    def side(self):
+        """The side of a game (tools/ucigame.py): a level's seed is the game's,
+        and only a level's faults count."""
+        limit = [("UCI_LimitStrength", "true"), ("UCI_Elo", str(self.value))]
         if self.kind == "stockfish":
-            engine = Engine([self.stockfish], cwd="/")
-            options = [("Threads", "1"), ("Hash", "16"), ("UCI_LimitStrength", "true"),
-                       ("UCI_Elo", str(self.value))]
-        else:
-            engine = Engine([self.tolvex], cwd=str(Path(self.tolvex).parent))
-            options = [("Hash", "16"), ("OwnBook", "false")]
-            if self.kind == "level":
-                options += [("UCI_LimitStrength", "true"), ("UCI_Elo", str(self.value)),
-                            ("Seed", str(seed))]
-        engine.send("uci")
-        offered = engine.wait_for("uciok", 30) or []
-        for name, value in options:
-            if any(f"option name {name} " in line for line in offered):
-                engine.send(f"setoption name {name} value {value}")
-            elif name in ("UCI_LimitStrength", "UCI_Elo"):
-                engine.close()
-                raise RuntimeError(f"{self.name()}: the engine offers no {name}")
-        engine.send("isready")
-        if engine.wait_for("readyok", 30) is None:
-            engine.close()
-            raise RuntimeError(f"{self.name()} did not start")
-        return engine
-
-    def go_extra(self):
-        return f" depth {self.value}" if self.kind == "depth" else ""
-
-    def judged(self):
-        """Whether its faults count: a Tolvex level's."""
-        return self.kind == "level"
-
-
-# --- One game ----------------------------------------------------------------------
-
-def game_end(game, keys):
-    """The result and its reason when the game has ended by the rules, else None."""
-    position = game.position
-    if not position.legal_moves():
-        if position.in_check():
-            return ("0-1" if position.side == chessrules.WHITE else "1-0"), "mate"
-        return "1/2-1/2", "stalemate"
-    if position.halfmoves >= 100:
-        return "1/2-1/2", "fifty-move rule"
-    if keys.count(keys[-1]) >= 3:
-        return "1/2-1/2", "threefold repetition"
-    pieces = sorted(p.upper() for p in position.sq if p is not None and p.upper() != "K")
-    if pieces in ([], ["B"], ["N"]):
-        return "1/2-1/2", "insufficient material"
-    if len(game.moves) >= PLY_LIMIT:
-        return "1/2-1/2", f"adjudicated after {PLY_LIMIT} plies"
-    return None
-
-
-def lost_by(side, reason):
-    return ("0-1" if side == chessrules.WHITE else "1-0"), reason
-
-
-def one_move(engine, player, game, clock, inc):
-    """Asks the engine for its move; returns (move or None, seconds)."""
-    engine.send("position startpos" + (" moves " + " ".join(game.moves) if game.moves else ""))
-    ms = [max(0, int(t * 1000)) for t in clock]
-    engine.send(f"go wtime {ms[0]} btime {ms[1]} winc {int(inc * 1000)} binc {int(inc * 1000)}"
-                + player.go_extra())
-    start = time.monotonic()
-    lines = engine.wait_for("bestmove", clock[game.position.side] + ANSWER_SLACK)
-    seconds = time.monotonic() - start
-    if not lines:
-        return None, seconds
-    words = lines[-1].split()
-    return (words[1] if len(words) > 1 else None), seconds
-
-
-def play_game(white, black, opening, tc, seed):
-    """One game from an opening line; returns its record."""
-    base, inc = tc
-    players = (white, black)
-    engines = [white.start(seed), black.start(seed + 1)]
-    game = chessrules.Game()
-    for move in opening[1]:
-        game.push(move)
-    keys = [p.key() for p in game.positions]
-    clock = [base, base]
-    fault = None
-    try:
-        while True:
-            end = game_end(game, keys)
-            if end:
-                break
-            side = game.position.side
-            move, seconds = one_move(engines[side], players[side], game, clock, inc)
-            clock[side] -= seconds
-            if move is None or not game.is_legal(move):
-                what = "no answer" if move is None else f"illegal move {move}"
-                end, fault = lost_by(side, what), (players[side].judged() and what)
-                break
-            if clock[side] < 0:
-                end, fault = lost_by(side, "time forfeit"), (players[side].judged() and "time forfeit")
-                break
-            clock[side] += inc
-            game.push(move)
-            keys.append(game.position.key())
-    finally:
-        for engine in engines:
-            engine.close()
-    return {"white": white.name(), "black": black.name(), "opening": opening[0],
-            "result": end[0], "reason": end[1], "plies": len(game.moves), "fault": fault or None,
-            "moves": game.moves}
+            return ucigame.Side(self.name(), [self.stockfish], cwd="/",
+                                options=[("Threads", "1"), ("Hash", "16")] + limit,
+                                required=("UCI_LimitStrength", "UCI_Elo"), judged=False)
+        level = self.kind == "level"
+        return ucigame.Side(self.name(), [self.tolvex], cwd=str(Path(self.tolvex).parent),
+                            options=[("Hash", "16"), ("OwnBook", "false")] + (limit if level else []),
+                            required=("UCI_LimitStrength", "UCI_Elo"),
+                            go=f" depth {self.value}" if self.kind == "depth" else "",
+                            seed_option="Seed" if level else None, judged=level)
 
 
 # --- Matches -------------------------------------------------------------------------
@@ -337,29 +151,19 @@ def play_game(white, black, opening, tc, seed):
 def play_match(name, first, second, games, tc, jobs, out):
     """games games of first against second (each opening twice, colours
     swapped), jobs at a time; a line as each ends. Returns the records."""
-    lines = openings((games + 1) // 2)
-    lock = threading.Lock()
-    records = []
+    def on_end(record, records):
+        w, d, l = ucigame.tally(records, first.name())
+        fault = f" [{record['fault']}]" if record["fault"] else ""
+        match.say(f"{name}: game {record['number']} of {games}: {record['white']} - {record['black']} "
+                  f"{record['result']} {{{record['reason']}}}{fault}, {record['plies']} plies; "
+                  f"{first.name()} {match.score_text(w, d, l)}, Elo {match.elo_text(w, d, l)}")
 
-    def run(number):
-        opening = lines[(number // 2) % len(lines)]
-        white, black = (first, second) if number % 2 == 0 else (second, first)
-        record = play_game(white, black, opening, tc, seed=1000 * (number + 1))
-        record["number"] = number + 1
-        with lock:
-            records.append(record)
-            w, d, l = tally(records, first.name())
-            fault = f" [{record['fault']}]" if record["fault"] else ""
-            match.say(f"{name}: game {number + 1} of {games}: {record['white']} - {record['black']} "
-                      f"{record['result']} {{{record['reason']}}}{fault}, {record['plies']} plies; "
-                      f"{first.name()} {match.score_text(w, d, l)}, Elo {match.elo_text(w, d, l)}")
-        return record
-
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
-        list(pool.map(run, range(games)))
-    records.sort(key=lambda r: r["number"])
+    lines = ucigame.openings((games + 1) // 2, OPENING_SEED, OPENING_PLIES[0], OPENING_PLIES[1])
+    records = ucigame.play_match(first.side(), second.side(), games, tc, jobs, on_end, lines,
+                                 slack=ANSWER_SLACK, ply_limit=PLY_LIMIT)
     (out / f"{name}.json").write_text(json.dumps(
-        {"first": first.name(), "second": second.name(), "tc": list(tc), "games": records}, indent=1))
+        {"first": first.name(), "second": second.name(), "tc": [tc.base, tc.inc], "games": records},
+        indent=1))
     return records
 
 
@@ -385,10 +189,12 @@ def plan(levels, sf_min, versus_depth, versus=None):
 
 def uci_elo_range(program):
     """The min and max of an engine's UCI_Elo option, from its uci reply."""
-    engine = Engine([program], cwd="/")
-    engine.send("uci")
-    lines = engine.wait_for("uciok", 30) or []
-    engine.close()
+    engine = ucigame.Engine([program], cwd="/")
+    try:
+        engine.send("uci")
+        lines = engine.wait_for("uciok", ucigame.UCI_TIMEOUT) or []
+    finally:
+        engine.close()
     for line in lines:
         words = line.split()
         if words[:3] == ["option", "name", "UCI_Elo"]:
@@ -407,7 +213,7 @@ def load_rows(out, matches):
         data = json.loads(path.read_text())
         faults += [f"{name} game {g['number']}: {g['fault']}" for g in data["games"] if g["fault"]]
         if level is not None:
-            rows[level] = match_row(*tally(data["games"], data["first"]))
+            rows[level] = match_row(*ucigame.tally(data["games"], data["first"]))
             opponents[level] = data["second"]
     return rows, opponents, faults
 
@@ -416,12 +222,13 @@ def load_rows(out, matches):
 
 def plot(measured, path):
     """The asked Elo against the measured Elo with its interval, and y = x:
-    with matplotlib, else gnuplot; False when neither is there."""
+    with matplotlib, else gnuplot; False when neither is there, None when
+    no level has a measured Elo to draw."""
     # An interval without an end (a match all won or lost) is drawn to 1000.
     points = sorted((level, (m, min(lo, 1000.0), min(hi, 1000.0))) for level, (m, lo, hi) in measured.items()
                     if not math.isinf(m))
     if not points:
-        return False
+        return None
     try:
         import matplotlib  # noqa: PLC0415 - only when plotting
         matplotlib.use("Agg")
@@ -464,27 +271,24 @@ def plot_gnuplot(points, path):
 def report(levels, sf_min, matches, out, tc):
     rows, opponents, faults = load_rows(out, matches)
     lines = table_lines(levels, sf_min, rows, opponents)
-    text = "\n".join(lines) + f"\n\nTime control {tc[0]:g} s + {tc[1]:g} s a move.\n"
+    text = "\n".join(lines) + f"\n\nTime control {tc.base:g} s + {tc.inc:g} s a move.\n"
     (out / "table.md").write_text(text)
     match.say(text)
     for name, first, second, level in matches:
         path = out / f"{name}.json"
         if level is None and path.exists():
             data = json.loads(path.read_text())
-            w, d, l = tally(data["games"], data["first"])
+            w, d, l = ucigame.tally(data["games"], data["first"])
             match.say(f"{data['first']} vs {data['second']}: {match.score_text(w, d, l)}, "
                       f"Elo {match.elo_text(w, d, l)}")
     match.say("faults: " + ("; ".join(faults) if faults else "none"))
-    if plot(chain(levels, sf_min, rows), out / "calibration.png"):
+    drawn = plot(chain(levels, sf_min, rows), out / "calibration.png")
+    if drawn:
         match.say(f"plot: {out / 'calibration.png'}")
     else:
-        match.say("no plot: neither matplotlib nor gnuplot is installed")
+        match.say("no plot: " + ("no level has a measured Elo" if drawn is None
+                                 else "neither matplotlib nor gnuplot is installed"))
     return 1 if faults else 0
-
-
-def parse_tc(text):
-    base, _, inc = text.partition("+")
-    return float(base), float(inc or 0)
 
 
 def main(argv=None):
@@ -508,20 +312,24 @@ def main(argv=None):
     parser.add_argument("--table-only", action="store_true", help="only the table and plot from kept games")
     args = parser.parse_args(argv)
     levels = sorted(int(v) for v in args.levels.split(","))
-    tc = parse_tc(args.tc)
+    tc = ucigame.parse_tc(args.tc)
     out = Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
-    sf_min = uci_elo_range(args.stockfish)[0]
-    matches = plan(levels, sf_min, args.versus_depth, args.versus)
-    if not args.table_only:
-        only = {int(v) for v in args.only.split(",")} if args.only else None
-        tolvex = str(Path(args.tolvex).resolve())
-        for name, first, second, level in matches:
-            if only is not None and (level or min(levels)) not in only:
-                continue
-            match.say(f"{name}: {args.games} games at {args.tc}, {args.jobs} at a time")
-            make = lambda spec: Player(spec[0], spec[1], tolvex, args.stockfish)  # noqa: E731
-            play_match(name, make(first), make(second), args.games, tc, args.jobs, out)
+    try:
+        sf_min = uci_elo_range(args.stockfish)[0]
+        matches = plan(levels, sf_min, args.versus_depth, args.versus)
+        if not args.table_only:
+            only = {int(v) for v in args.only.split(",")} if args.only else None
+            tolvex = str(Path(args.tolvex).resolve())
+            for name, first, second, level in matches:
+                if only is not None and (level or min(levels)) not in only:
+                    continue
+                match.say(f"{name}: {args.games} games at {args.tc}, {args.jobs} at a time")
+                make = lambda spec: Player(spec[0], spec[1], tolvex, args.stockfish)  # noqa: E731
+                play_match(name, make(first), make(second), args.games, tc, args.jobs, out)
+    except (ucigame.EngineError, RuntimeError) as error:
+        match.say(f"calibrate.py: {error}")
+        return 2
     return report(levels, sf_min, matches, out, tc)
 
 

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
-"""Checks the pure parts of tools/calibrate.py: the tally of a match's games,
-the Elo of a row (tools/match.py's), the chain below Stockfish's lowest
-level, the plan of matches, the table, the end of a game by the rules and
-the shipped openings. Plays no game.
+"""Checks tools/calibrate.py: the Elo of a row (tools/match.py's), the chain
+below Stockfish's lowest level, the plan of matches, the table, and the
+games a match keeps, from two short games of a tiny fake engine
+(fake_uci.py) as both players. The games themselves, the openings and the
+tally are tools/ucigame.py's (ucigame_test.py).
 
 Usage: calibrate_test.py
 """
 
+import json
 import math
 import sys
+import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tools"))
 import calibrate  # noqa: E402
-import chessrules  # noqa: E402
+import ucigame  # noqa: E402
 
 failures = []
 
@@ -24,17 +28,30 @@ def check(what, ok):
         failures.append(what)
 
 
-def game(white, black, result):
-    return {"white": white, "black": black, "result": result}
+def kept_games():
+    """Two games of a level against Stockfish, both the fake engine."""
+    fake = str(HERE / "fake_uci.py")
+    calibrate.PLY_LIMIT = 14  # the openings have up to 12 plies
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp)
+        matches = calibrate.plan([1400], 1350, 0)
+        name, first, second, _ = matches[0]
+        calibrate.play_match(name, calibrate.Player(*first, fake, fake), calibrate.Player(*second, fake, fake),
+                             2, ucigame.TimeControl(10.0, 0.1), 2, out)
+        data = json.loads((out / f"{name}.json").read_text())
+        return data, calibrate.load_rows(out, matches)
 
 
 def main():
-    a, b = "Tolvex 1400", "Stockfish 1400"
-    games = [game(a, b, "1-0"), game(b, a, "1-0"), game(b, a, "0-1"), game(a, b, "1/2-1/2")]
-    check("tally from either colour", calibrate.tally(games, a) == (2, 1, 1))
-    row = calibrate.match_row(2, 1, 1)
-    check("score", row["score"] == 0.625 and row["games"] == 4)
-    check("Elo of 62.5%", abs(row["diff"] - 88.7) < 0.5 and row["low"] < row["diff"] < row["high"])
+    data, (rows, opponents, faults) = kept_games()
+    check("a match's kept games",
+          (data["first"], data["second"], data["tc"]) == ("Tolvex 1400", "Stockfish 1400", [10.0, 0.1])
+          and [(g["number"], g["white"], g["reason"]) for g in data["games"]]
+          == [(1, "Tolvex 1400", "adjudicated after 14 plies"), (2, "Stockfish 1400", "adjudicated after 14 plies")]
+          and all(list(g) == ["white", "black", "opening", "result", "reason", "plies", "fault", "moves", "number"]
+                  for g in data["games"]))
+    check("the row of the kept games", rows[1400]["draws"] == 2 and opponents[1400] == "Stockfish 1400"
+          and faults == [])
 
     # The chain: 1400 against Stockfish, 1100 against 1400, 800 against 1100.
     rows = {1400: {"diff": 20.0, "low": -30.0, "high": 70.0},
@@ -59,21 +76,9 @@ def main():
     check("table rows", len(lines) == 4 and lines[2].startswith("| 1100 | Tolvex 1400 | 64 | 10 / 4 / 50 | 18.8% |")
           and lines[3].startswith("| 1400 | Stockfish 1400 | 64 | 30 / 10 / 24 | 54.7% | +33 ["))
 
-    g = chessrules.Game("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1")
-    check("mate", calibrate.game_end(g, [g.position.key()]) == ("1-0", "mate"))
-    g = chessrules.Game("7k/8/6K1/8/8/8/8/5B2 b - - 0 1")
-    check("dead position", calibrate.game_end(g, [g.position.key()]) == ("1/2-1/2", "insufficient material"))
-    g = chessrules.Game()
-    check("game goes on", calibrate.game_end(g, [g.position.key()]) is None)
-
-    openings = calibrate.openings(32)
-    check("32 openings of 3 to 6 moves, all legal",
-          len(openings) == 32 and all(6 <= len(moves) <= 12 for _, moves in openings))
-    check("the same openings every time", openings == calibrate.openings(32))
-
     for failure in failures:
         print("FAIL: " + failure)
-    print(f"{'FAIL' if failures else 'PASS'}: calibrate.py's pure parts")
+    print(f"{'FAIL' if failures else 'PASS'}: calibrate.py")
     return 1 if failures else 0
 
 
