@@ -325,7 +325,7 @@ def main(argv=None):
                 if only is not None and (level or min(levels)) not in only:
                     continue
                 match.say(f"{name}: {args.games} games at {args.tc}, {args.jobs} at a time")
-                make = lambda spec: Player(spec[0], spec[1], tolvex, args.stockfish)  # noqa: E731
+                make = lambda kind_value: Player(kind_value[0], kind_value[1], tolvex, args.stockfish)  # noqa: E731
                 play_match(name, make(first), make(second), args.games, tc, args.jobs, out)
     except (ucigame.EngineError, RuntimeError) as error:
         match.say(f"calibrate.py: {error}")
